@@ -1,0 +1,88 @@
+// Wire protocol between the library and a reader: framing, CRC and command codes.
+// Shared by the library and the simulated reader; see PROTOCOL.md.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace proto {
+
+constexpr uint8_t kStartByte = 0xA5;
+constexpr uint8_t kAnyStation = 0xFF;
+constexpr size_t kHeaderSize = 5;                    // start, station, length (2), command
+constexpr size_t kCrcSize = 2;
+constexpr size_t kOverhead = kHeaderSize + kCrcSize; // bytes a frame adds to its payload
+constexpr size_t kMaxPayload = 4096;
+constexpr size_t kMaxFrame = kMaxPayload + kOverhead;
+constexpr uint8_t kReplyFlag = 0x80;                 // set in the command byte of every reply
+
+// Command codes. A reply carries the request's code with kReplyFlag set; its payload
+// starts with a device status byte (0 = done).
+enum Command : uint8_t {
+    kCmdLinkTest = 0x01,
+    kCmdFirmwareVersion = 0x02,
+    kCmdSetBaudRate = 0x03,
+    kCmdReset = 0x04,
+
+    kCmdIdentifySingle = 0x10,
+    kCmdIdentifyMultiple = 0x11,
+    kCmdIdentifySingleVar = 0x12,
+    kCmdIdentifyMultipleVar = 0x13,
+
+    kCmdGetParameter = 0x20,
+    kCmdSetParameter = 0x21,
+
+    kCmdGen2Read = 0x30,
+    kCmdGen2Write = 0x31,
+    kCmdGen2ContentList = 0x32,
+    kCmdGen2InitEpcLength = 0x33,
+};
+
+// Device status codes, the first payload byte of a reply.
+enum DeviceStatus : uint8_t {
+    kDevOk = 0x00,
+    kDevUnknownCommand = 0x01,
+    kDevBadRequest = 0x02,     // payload of the wrong size or a value out of range
+    kDevNoTag = 0x03,          // no tag in the field
+    kDevMemoryRange = 0x04,    // address range outside a memory area
+    kDevAccessDenied = 0x05,   // wrong password or locked memory
+    kDevBusy = 0x06,
+};
+
+uint16_t Crc16(std::span<const uint8_t> data, uint16_t crc = 0xFFFF);
+
+struct Frame {
+    uint8_t station = kAnyStation;
+    uint8_t command = 0;
+    std::span<const uint8_t> payload;  // points into the decoded buffer
+};
+
+enum class DecodeStatus {
+    kOk,         // a whole frame was decoded; `consumed` bytes belong to it
+    kNeedMore,   // the bytes so far are a valid prefix; wait for more
+    kBadStart,   // first byte is not a start byte; drop `consumed` bytes to resync
+    kTooLarge,   // header claims more than kMaxPayload; drop `consumed` bytes
+    kBadLength,  // header claims an empty frame (no command); drop `consumed` bytes
+    kBadCrc,     // CRC mismatch; drop `consumed` bytes (the start byte) to resync
+};
+
+struct DecodeResult {
+    DecodeStatus status = DecodeStatus::kNeedMore;
+    size_t consumed = 0;
+    Frame frame;
+};
+
+// Looks for one frame at the start of `buf`. Never reads past `buf` and never allocates.
+DecodeResult Decode(std::span<const uint8_t> buf);
+
+// Appends one encoded frame to `out`. The payload must not exceed kMaxPayload.
+void Encode(uint8_t station, uint8_t command, std::span<const uint8_t> payload, std::vector<uint8_t> &out);
+
+// Encodes into a caller's buffer of at least payload.size() + kOverhead bytes; returns the frame size.
+size_t EncodeInto(uint8_t station, uint8_t command, std::span<const uint8_t> payload, uint8_t *out);
+
+const char *DecodeStatusText(DecodeStatus s);
+
+}  // namespace proto

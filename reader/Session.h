@@ -1,0 +1,24 @@
+// The library's internal view of an open link: one request, one reply.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "Reader.h"
+
+namespace rdr {
+
+// Sends one request to the reader behind `handle` (addressed to the selected station) and waits,
+// within the exchange time-out, for its reply. On READER_OK `reply` views the reply payload after
+// the device status byte; the view stays valid until the next exchange on any handle.
+// A device status other than 0 gives READER_ERR_DEVICE | status.
+ReaderStatus Exchange(ReaderHandle handle, uint8_t command, std::span<const uint8_t> request,
+                      std::span<const uint8_t> &reply);
+
+// Writes one line to standard error when READER_TRACE=1; printf-style.
+void Trace(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Logs `why` for a failed call under READER_TRACE and returns `status`.
+ReaderStatus Fail(ReaderStatus status, const char *call, const char *why);
+
+}  // namespace rdr

@@ -1,0 +1,34 @@
+#include "ReaderModel.h"
+
+#include "Modules.h"
+#include "Protocol.h"
+
+namespace sim {
+
+ReaderModel::ReaderModel(const Options &options) : options_(options) {
+    // The parameter memory boots first: other modules read their settings from it.
+    modules_.push_back(MakeParameterModule(*this));
+    modules_.push_back(MakeLinkModule(*this));
+    modules_.push_back(MakeTagFieldModule(*this));
+    Reboot();
+}
+
+ReaderModel::~ReaderModel() = default;
+
+void ReaderModel::Reboot() {
+    for (auto &m : modules_) m->Boot();
+}
+
+bool ReaderModel::Addressed(uint8_t station) const {
+    return station == proto::kAnyStation || station == readerNumber_;
+}
+
+void ReaderModel::Register(uint8_t command, CommandHandler handler) { handlers_[command] = std::move(handler); }
+
+Reply ReaderModel::Handle(uint8_t command, std::span<const uint8_t> request) {
+    auto it = handlers_.find(command);
+    if (it == handlers_.end()) return Reply{proto::kDevUnknownCommand, {}};
+    return it->second(request);
+}
+
+}  // namespace sim
