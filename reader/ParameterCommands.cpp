@@ -1,6 +1,41 @@
-// Placeholder until parameter access lands.
+// Parameter memory access. The reader owns the address range check: it knows its memory size.
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "Payloads.h"
+#include "Protocol.h"
 #include "Session.h"
+
 extern "C" {
-READER_EXPORT ReaderStatus READER_API GetParameter(ReaderHandle, uint32_t, uint8_t, uint8_t *) { return READER_ERR_HANDLE; }
-READER_EXPORT ReaderStatus READER_API SetParameter(ReaderHandle, uint32_t, uint8_t, const uint8_t *) { return READER_ERR_HANDLE; }
+
+READER_EXPORT ReaderStatus READER_API GetParameter(ReaderHandle handle, uint32_t address, uint8_t length,
+                                                   uint8_t *buffer) {
+    if (!buffer) return rdr::Fail(READER_ERR_ARGUMENT, "GetParameter", "null buffer");
+    uint8_t request[payload::kParamHead];
+    payload::PutU32(request, address);
+    request[4] = length;
+    std::span<const uint8_t> reply;
+    const ReaderStatus s = rdr::Exchange(handle, proto::kCmdGetParameter, request, reply);
+    if (s != READER_OK) return s;
+    const ReaderStatus d = payload::DecodeParameter(reply, length, buffer);
+    if (d != READER_OK) return rdr::Fail(d, "GetParameter", "reply size differs from the length asked for");
+    return READER_OK;
 }
+
+READER_EXPORT ReaderStatus READER_API SetParameter(ReaderHandle handle, uint32_t address, uint8_t length,
+                                                   const uint8_t *buffer) {
+    if (!buffer) return rdr::Fail(READER_ERR_ARGUMENT, "SetParameter", "null buffer");
+    std::array<uint8_t, payload::kParamHead + 255> request;
+    payload::PutU32(request.data(), address);
+    request[4] = length;
+    std::memcpy(request.data() + payload::kParamHead, buffer, length);
+    std::span<const uint8_t> reply;
+    const ReaderStatus s =
+        rdr::Exchange(handle, proto::kCmdSetParameter, std::span(request.data(), payload::kParamHead + length), reply);
+    if (s != READER_OK) return s;
+    if (!reply.empty()) return rdr::Fail(READER_ERR_FRAME, "SetParameter", "unexpected reply data");
+    return READER_OK;
+}
+
+}  // extern "C"

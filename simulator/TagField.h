@@ -1,0 +1,85 @@
+// The tags in the simulated reader's field: ISO 18000-6B tags with byte memory and Gen2 tags with
+// their four memory banks. Each tag keeps the whole of its state here, so that later commands
+// (locks, kill, EAS, ISO byte memory) only add fields and handlers, never a new shape.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+// ISO 18000-6B: 256 bytes of byte-addressed memory, the first 8 being the UID.
+struct IsoTag {
+    static constexpr size_t kMemoryBytes = 256;
+    static constexpr size_t kUidBytes = 8;
+
+    uint8_t antenna = 1;
+    std::array<uint8_t, kMemoryBytes> memory{};
+    std::bitset<kMemoryBytes> locked;  // per-byte lock, set by the lock command
+
+    std::span<const uint8_t> Uid() const { return std::span(memory).first(kUidBytes); }
+};
+
+// Gen2 memory banks, numbered as on the wire.
+enum Gen2Bank : uint8_t { kBankReserved = 0, kBankEpc = 1, kBankTid = 2, kBankUser = 3 };
+
+// Gen2: the EPC bank holds the stored CRC, the PC word and room for 15 EPC words; the EPC length
+// the tag reports lives in the top five bits of the PC word.
+struct Gen2Tag {
+    static constexpr size_t kReservedWords = 4;  // kill password, access password
+    static constexpr size_t kEpcBankWords = 2 + 15;
+    static constexpr size_t kTidWords = 12;
+    static constexpr size_t kUserWords = 32;
+    static constexpr uint8_t kMinEpcWords = 6;
+    static constexpr uint8_t kMaxEpcWords = 15;
+
+    uint8_t antenna = 1;
+    std::array<uint8_t, kReservedWords * 2> reserved{};
+    std::array<uint8_t, kEpcBankWords * 2> epcBank{};
+    std::array<uint8_t, kTidWords * 2> tid{};
+    std::array<uint8_t, kUserWords * 2> user{};
+    // Room for the security area: lock bits per bank, kill and EAS.
+    uint16_t lockBits = 0;
+    bool killed = false;
+    bool eas = false;
+
+    // EPC length in words as the PC word gives it, never past the bank.
+    uint8_t EpcWords() const;
+    std::span<const uint8_t> Epc() const { return std::span(epcBank).subspan(4, size_t(EpcWords()) * 2); }
+    // Sets the EPC (6 to 15 words) and the PC length bits, and recomputes the stored CRC.
+    void SetEpc(std::span<const uint8_t> epc);
+    // Sets the length bits of the PC word, leaving the EPC words in memory as they are.
+    void SetEpcWords(uint8_t words);
+    // The stored CRC over the PC word and the EPC, as a tag computes it.
+    void UpdateCrc();
+
+    uint32_t KillPassword() const;
+    uint32_t AccessPassword() const;
+
+    // A bank's bytes, or an empty span for a bank that does not exist.
+    std::span<uint8_t> Bank(uint8_t bank);
+};
+
+struct TagField {
+    std::vector<IsoTag> iso;
+    std::vector<Gen2Tag> gen2;
+
+    // A few tags of each kind with fixed IDs (listed in simulator/README.md).
+    static TagField Default();
+    // `count` Gen2 tags with 12-byte EPCs, distinct EPCs and TIDs; the same seed gives the same field.
+    static TagField Generate(int count, uint32_t seed);
+    // Tags from a scenario (JSON, format in simulator/README.md). Throws std::runtime_error with
+    // a message naming the tag and the field at fault.
+    static TagField FromScenarioText(std::string_view json);
+    static TagField FromScenarioFile(const std::string &path);
+};
+
+// Hex text to bytes; blanks are allowed between byte pairs. Throws std::runtime_error.
+std::vector<uint8_t> ParseHex(std::string_view text);
+
+}  // namespace sim
