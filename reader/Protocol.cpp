@@ -1,6 +1,7 @@
 #include "Protocol.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace proto {
@@ -95,6 +96,61 @@ const char *DecodeStatusText(DecodeStatus s) {
     case DecodeStatus::kBadCrc: return "bad CRC";
     }
     return "?";
+}
+
+ReplyScan FindReply(std::span<const uint8_t> buf, uint8_t command, uint8_t station) {
+    ReplyScan scan;
+    size_t pos = 0;
+    while (pos < buf.size()) {
+        const DecodeResult r = Decode(buf.subspan(pos));
+        if (r.status == DecodeStatus::kNeedMore) break;
+        if (r.status != DecodeStatus::kOk) {
+            scan.dropped = r.status;
+            pos += r.consumed;
+            continue;
+        }
+        pos += r.consumed;
+        // Our own request echoed back, or any other frame that is no reply: not for us.
+        if (!(r.frame.command & kReplyFlag)) continue;
+        scan.consumed = pos;
+        scan.station = r.frame.station;
+        if (r.frame.command != (command | kReplyFlag)) {
+            scan.status = ReplyStatus::kWrongCommand;
+        } else if (station != kAnyStation && r.frame.station != station) {
+            scan.status = ReplyStatus::kWrongStation;
+        } else if (r.frame.payload.empty()) {
+            scan.status = ReplyStatus::kNoStatus;
+        } else {
+            scan.status = ReplyStatus::kFound;
+            scan.device = r.frame.payload[0];
+            scan.payload = r.frame.payload.subspan(1);
+        }
+        return scan;
+    }
+    scan.consumed = pos;
+    return scan;
+}
+
+const char *CommandName(uint8_t command) {
+    switch (command & ~kReplyFlag) {
+    case kCmdLinkTest: return "link test";
+    case kCmdFirmwareVersion: return "firmware version";
+    case kCmdSetBaudRate: return "set baud rate";
+    case kCmdReset: return "reset";
+    case kCmdIdentifySingle: return "identify single";
+    case kCmdIdentifyMultiple: return "identify multiple";
+    case kCmdIdentifySingleVar: return "identify single (variable)";
+    case kCmdIdentifyMultipleVar: return "identify multiple (variable)";
+    case kCmdGetParameter: return "get parameter";
+    case kCmdSetParameter: return "set parameter";
+    case kCmdGen2Read: return "Gen2 read";
+    case kCmdGen2Write: return "Gen2 write";
+    case kCmdGen2ContentList: return "Gen2 content list";
+    case kCmdGen2InitEpcLength: return "Gen2 init EPC length";
+    }
+    static thread_local char text[16];
+    std::snprintf(text, sizeof text, "command 0x%02X", command & ~kReplyFlag);
+    return text;
 }
 
 }  // namespace proto

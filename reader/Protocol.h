@@ -85,4 +85,30 @@ size_t EncodeInto(uint8_t station, uint8_t command, std::span<const uint8_t> pay
 
 const char *DecodeStatusText(DecodeStatus s);
 
+// What a reader sent back to one request, found among whatever else arrived.
+enum class ReplyStatus {
+    kFound,         // the reply; `payload` and `device` are set
+    kNeedMore,      // no whole reply yet; `consumed` bytes can be dropped
+    kWrongCommand,  // a reply to another command
+    kWrongStation,  // a reply from another station than the one addressed
+    kNoStatus,      // a reply without its device status byte
+};
+
+struct ReplyScan {
+    ReplyStatus status = ReplyStatus::kNeedMore;
+    size_t consumed = 0;                    // bytes of `buf` used up, the reply included
+    uint8_t station = 0;                    // station of the frame found
+    uint8_t device = kDevOk;                // device status byte of the reply
+    std::span<const uint8_t> payload;       // reply payload after the status byte
+    DecodeStatus dropped = DecodeStatus::kOk;  // the last kind of damaged data skipped, if any
+};
+
+// Scans `buf` for the reply to `command` sent to `station`. Garbage and damaged frames are skipped;
+// frames that are not replies (no kReplyFlag) too. With station kAnyStation a reply from any station
+// is taken. Pure: never reads past `buf`, never allocates.
+ReplyScan FindReply(std::span<const uint8_t> buf, uint8_t command, uint8_t station);
+
+// A short name of a command code for traces, "command 0xNN" for unknown ones (static storage).
+const char *CommandName(uint8_t command);
+
 }  // namespace proto

@@ -16,7 +16,13 @@ ReaderModel::ReaderModel(const Options &options) : options_(options) {
 ReaderModel::~ReaderModel() = default;
 
 void ReaderModel::Reboot() {
+    activeBaud_ = pendingBaud_;
     for (auto &m : modules_) m->Boot();
+}
+
+uint32_t ReaderModel::BaudRateOf(uint8_t code) {
+    static constexpr uint32_t kRates[] = {9600, 19200, 38400, 57600, 115200};
+    return code <= kMaxBaudCode ? kRates[code] : 0;
 }
 
 bool ReaderModel::Addressed(uint8_t station) const {

@@ -59,6 +59,14 @@ public:
     }
     void Reboot();
 
+    // Serial rate codes: 0 9600, 1 19200, 2 38400, 3 57600, 4 115200 bps. A new code waits for the
+    // next reset; Reboot makes the pending code the active one.
+    static constexpr uint8_t kMaxBaudCode = 4;
+    static uint32_t BaudRateOf(uint8_t code);  // bps, 0 for an unknown code
+    uint8_t ActiveBaudCode() const { return activeBaud_; }
+    uint8_t PendingBaudCode() const { return pendingBaud_; }
+    void SetPendingBaudCode(uint8_t code) { pendingBaud_ = code; }
+
     void Register(uint8_t command, CommandHandler handler);
     const Options &options() const { return options_; }
 
@@ -72,6 +80,8 @@ private:
     Options options_;
     uint8_t readerNumber_ = 1;
     bool resetRequested_ = false;
+    uint8_t activeBaud_ = 0;
+    uint8_t pendingBaud_ = 0;
     std::map<uint8_t, CommandHandler> handlers_;
     std::vector<std::unique_ptr<Module>> modules_;
 };

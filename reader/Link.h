@@ -1,0 +1,57 @@
+// One open link to a reader (a TCP connection or a serial device) and the request/reply exchange on it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "Protocol.h"
+#include "Reader.h"
+
+namespace rdr {
+
+class Link {
+public:
+    ~Link();
+    Link(const Link &) = delete;
+    Link &operator=(const Link &) = delete;
+
+    // Connects to "host" or "host:port" (port 4001 by default) within `timeoutMs`.
+    // With `loopbackOnly` only addresses in 127.0.0.0/8 are taken, and host names are not looked up.
+    static ReaderStatus OpenTcp(const char *text, int timeoutMs, bool loopbackOnly, std::unique_ptr<Link> &link,
+                                std::string &why);
+    // Opens a serial device, raw 8N1 at `baud` bps, and takes an exclusive lock on it.
+    static ReaderStatus OpenSerial(const std::string &path, uint32_t baud, std::unique_ptr<Link> &link,
+                                   std::string &why);
+
+    // Sends one request and waits up to `timeoutMs` for its reply. On READER_OK `reply` views the reply
+    // payload after the device status byte, in this link's own buffer; `device` is that status byte.
+    // `why` gets a plain reason for a failure.
+    ReaderStatus Exchange(uint8_t station, uint8_t command, std::span<const uint8_t> request, int timeoutMs,
+                          std::span<const uint8_t> &reply, uint8_t &device, const char *&why);
+
+    const std::string &Name() const { return name_; }
+
+private:
+    Link(int fd, bool socket, std::string name);
+
+    ReaderStatus Drain(int64_t deadline, const char *&why);
+    ReaderStatus Write(const uint8_t *data, size_t size, int64_t deadline, const char *&why);
+    // One read into the receive buffer; 0 on data, else a failure.
+    ReaderStatus ReadSome(const char *&why);
+
+    int fd_;
+    bool socket_;
+    std::string name_;
+    size_t used_ = 0;  // bytes of rx_ not yet looked at
+    // Big enough for the largest frame twice, so a frame behind a damaged one still fits.
+    uint8_t rx_[2 * proto::kMaxFrame];
+    uint8_t tx_[proto::kMaxFrame];
+};
+
+// Milliseconds of the monotonic clock.
+int64_t NowMs();
+
+}  // namespace rdr

@@ -1,0 +1,26 @@
+// The library's table of open links, for the link calls (OpenReader, CloseReader, ...).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Link.h"
+#include "Reader.h"
+
+namespace rdr {
+
+// Files a new link under a fresh handle; handles are never reused within a process.
+ReaderHandle AddLink(std::unique_ptr<Link> link);
+// Closes the link of `handle`; false when there is none.
+bool RemoveLink(ReaderHandle handle);
+bool HasLink(ReaderHandle handle);
+
+void SetStation(uint8_t station);
+uint8_t Station();
+
+// The exchange time-out: READER_TIMEOUT_MS, 2000 ms when unset or not a positive number.
+int TimeoutMs();
+// True when READER_TRACE=1.
+bool Tracing();
+
+}  // namespace rdr
