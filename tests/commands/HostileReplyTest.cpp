@@ -1,0 +1,218 @@
+// Replies that claim more than the caller's buffers hold, or less than they say: each call must
+// fail and leave the caller's buffers exactly as they were.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "Protocol.h"
+#include "Reader.h"
+
+namespace {
+
+// A reader on 127.0.0.1 that answers every request with the payload it was given last.
+class ScriptedReader {
+public:
+    ScriptedReader() {
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(listen_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(listen_, 1) != 0 ||
+            ::getsockname(listen_, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            throw std::runtime_error("cannot listen on loopback");
+        port_ = ntohs(a.sin_port);
+        if (::pipe(stop_) != 0) throw std::runtime_error("pipe");
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~ScriptedReader() {
+        (void)!::write(stop_[1], "x", 1);
+        thread_.join();
+        ::close(listen_);
+        ::close(stop_[0]);
+        ::close(stop_[1]);
+    }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+    // The payload after the device status byte (which is 0) of every following reply.
+    void Answer(std::vector<uint8_t> data) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        answer_ = std::move(data);
+    }
+
+private:
+    void Serve() {
+        int fd = -1;
+        std::vector<uint8_t> in;
+        for (;;) {
+            pollfd fds[2] = {{stop_[0], POLLIN, 0}, {fd < 0 ? listen_ : fd, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) continue;
+            if (fds[0].revents) break;
+            if (fd < 0) {
+                fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+                continue;
+            }
+            uint8_t buf[4096];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n <= 0) {
+                ::close(fd);
+                fd = -1;
+                in.clear();
+                continue;
+            }
+            in.insert(in.end(), buf, buf + n);
+            for (;;) {
+                const proto::DecodeResult r = proto::Decode(in);
+                if (r.status == proto::DecodeStatus::kNeedMore) break;
+                if (r.status == proto::DecodeStatus::kOk) Reply(fd, r.frame);
+                in.erase(in.begin(), in.begin() + std::ptrdiff_t(r.consumed));
+            }
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    void Reply(int fd, const proto::Frame &request) {
+        std::vector<uint8_t> payload{proto::kDevOk};
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            // The link test and version requests get an honest answer so that the link opens.
+            if (request.command == proto::kCmdFirmwareVersion) payload.insert(payload.end(), {1, 0, 0, 0});
+            else if (request.command != proto::kCmdLinkTest) payload.insert(payload.end(), answer_.begin(), answer_.end());
+        }
+        std::vector<uint8_t> frame;
+        proto::Encode(1, uint8_t(request.command | proto::kReplyFlag), payload, frame);
+        (void)!::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
+    }
+
+    int listen_ = -1;
+    int stop_[2] = {-1, -1};
+    uint16_t port_ = 0;
+    std::mutex mutex_;
+    std::vector<uint8_t> answer_;
+    std::thread thread_;
+};
+
+std::vector<uint8_t> Records(size_t count, size_t idLength, size_t claimed) {
+    std::vector<uint8_t> out{uint8_t(claimed)};
+    for (size_t i = 0; i < count; ++i) {
+        out.insert(out.end(), {TAG_GEN2_EPC, 1, uint8_t(idLength)});
+        out.insert(out.end(), idLength, uint8_t(i));
+    }
+    return out;
+}
+
+class Hostile : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(OpenReader(&handle_, PORT_TCPIP, reader_.Address().c_str()), READER_OK); }
+    void TearDown() override { CloseReader(handle_); }
+
+    ScriptedReader reader_;
+    ReaderHandle handle_ = 0;
+};
+
+TEST_F(Hostile, IdentificationRepliesBeyondTheRecordsAreRefused) {
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> reply;
+    } cases[] = {
+        {"101 records", Records(101, 12, 101)},
+        {"ID of 31 bytes", Records(1, 31, 1)},
+        {"count above the records sent", Records(1, 12, 2)},
+        {"bytes after the last record", [] { auto r = Records(2, 12, 2); r.push_back(0); return r; }()},
+        {"record cut short", [] { auto r = Records(1, 12, 1); r.pop_back(); return r; }()},
+        {"no count", {}},
+    };
+    // One record more than the call may write, to see that nothing lands there.
+    std::array<TagRecord, READER_MAX_TAGS + 1> records;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        reader_.Answer(c.reply);
+        std::memset(records.data(), 0xA5, sizeof records);
+        uint8_t count = 0x77;
+        EXPECT_NE(IdentifyMultipleTagEx(handle_, TAG_GEN2_EPC, &count, records.data()), READER_OK);
+        EXPECT_NE(IdentifyMultipleTagVarEx(handle_, TAG_GEN2_EPC, 6, &count, records.data()), READER_OK);
+        EXPECT_EQ(count, 0x77);
+        for (const auto &r : records) ASSERT_EQ(r.type, 0xA5);
+    }
+}
+
+TEST_F(Hostile, AFullReplyFillsExactlyAHundredRecords) {
+    reader_.Answer(Records(100, 30, 100));
+    std::array<TagRecord, READER_MAX_TAGS + 1> records;
+    std::memset(records.data(), 0xA5, sizeof records);
+    uint8_t count = 0;
+    ASSERT_EQ(IdentifyMultipleTagEx(handle_, TAG_GEN2_EPC, &count, records.data()), READER_OK);
+    EXPECT_EQ(count, 100);
+    EXPECT_EQ(records[99].idLength, 30);
+    EXPECT_EQ(records[99].id[29], 99);
+    EXPECT_EQ(records[100].type, 0xA5);
+}
+
+TEST_F(Hostile, ReadRepliesOfTheWrongSizeAreRefused) {
+    std::array<uint8_t, READER_GEN2_READ_BYTES + 16> buf;
+    uint8_t scratch[12];
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> reply;
+        std::function<ReaderStatus()> call;
+    } cases[] = {
+        {"read: 130 bytes for 64 words", std::vector<uint8_t>(130, 1),
+         [&] { return Gen2ReadTagWithEpc(handle_, 0, 3, 0, 64, buf.data(), 1, 0, scratch); }},
+        {"read: 2 bytes for 2 words", std::vector<uint8_t>(2, 1),
+         [&] { return Gen2ReadTagWithEpc(handle_, 0, 3, 0, 2, buf.data(), 1, 0, scratch); }},
+        {"parameter: 3 bytes for 2", std::vector<uint8_t>(3, 1), [&] { return GetParameter(handle_, 24, 2, buf.data()); }},
+        {"parameter: 1 byte for 2", std::vector<uint8_t>(1, 1), [&] { return GetParameter(handle_, 24, 2, buf.data()); }},
+        {"set: data in the reply", std::vector<uint8_t>(1, 1), [&] { return SetParameter(handle_, 24, 2, buf.data()); }},
+        {"write: data in the reply", std::vector<uint8_t>(2, 1),
+         [&] { return Gen2WriteTagWithEpc(handle_, 0, 3, 0, 1, buf.data(), 1, 0, scratch); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        reader_.Answer(c.reply);
+        buf.fill(0x3C);
+        EXPECT_NE(c.call(), READER_OK);
+        for (uint8_t b : buf) ASSERT_EQ(b, 0x3C);
+    }
+}
+
+TEST_F(Hostile, ContentListsBeyondTheRecordAreasAreRefused) {
+    auto reply = [](std::vector<uint8_t> head, size_t bytes) {
+        head.insert(head.end(), bytes, 0x11);
+        return head;
+    };
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> reply;
+    } cases[] = {
+        {"EPC of 16 words", reply({1, 16, 0, 0}, 32)},
+        {"TID of 7 words", reply({2, 0, 7, 0}, 14)},
+        {"USER of 33 words", reply({4, 0, 0, 33}, 66)},
+        {"fewer bytes than the counts", reply({7, 6, 6, 32}, 12 + 12 + 63)},
+        {"more bytes than the counts", reply({1, 6, 0, 0}, 13)},
+        {"unknown area", reply({9, 6, 0, 0}, 12)},
+        {"head cut short", {1, 6}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        reader_.Answer(c.reply);
+        ContentListRecord rec;
+        std::memset(&rec, 0x2B, sizeof rec);
+        rec.flags = 7;
+        rec.epcWords = 6;
+        rec.tidWords = 6;
+        rec.userWords = 32;
+        const ContentListRecord before = rec;
+        EXPECT_NE(Gen2TagContentList(handle_, &rec), READER_OK);
+        EXPECT_EQ(std::memcmp(&rec, &before, sizeof rec), 0);
+    }
+}
+
+}  // namespace
