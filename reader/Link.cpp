@@ -203,7 +203,9 @@ ReaderStatus Link::OpenSerial(const std::string &path, uint32_t baud, std::uniqu
     cfmakeraw(&t);
     t.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS | CSIZE);
     t.c_cflag |= CS8 | CLOCAL | CREAD;
-    t.c_cc[VMIN] = 0;
+    // With VMIN 0 a tty read returns 0 when nothing is there; with 1 and O_NONBLOCK it says EAGAIN,
+    // so that 0 keeps meaning the far end is gone.
+    t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
@@ -283,7 +285,7 @@ ReaderStatus Link::Exchange(uint8_t station, uint8_t command, std::span<const ui
     proto::DecodeStatus dropped = proto::DecodeStatus::kOk;
     for (;;) {
         const proto::ReplyScan scan = proto::FindReply(std::span<const uint8_t>(rx_, used_), command, station);
-        if (scan.dropped != proto::DecodeStatus::kOk) dropped = scan.dropped;
+        dropped = proto::Worse(dropped, scan.dropped);
         switch (scan.status) {
         case proto::ReplyStatus::kFound:
             reply = scan.payload;

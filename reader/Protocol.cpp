@@ -98,6 +98,19 @@ const char *DecodeStatusText(DecodeStatus s) {
     return "?";
 }
 
+DecodeStatus Worse(DecodeStatus a, DecodeStatus b) {
+    auto rank = [](DecodeStatus s) {
+        switch (s) {
+        case DecodeStatus::kTooLarge: return 4;
+        case DecodeStatus::kBadCrc: return 3;
+        case DecodeStatus::kBadLength: return 2;
+        case DecodeStatus::kBadStart: return 1;
+        default: return 0;
+        }
+    };
+    return rank(b) > rank(a) ? b : a;
+}
+
 ReplyScan FindReply(std::span<const uint8_t> buf, uint8_t command, uint8_t station) {
     ReplyScan scan;
     size_t pos = 0;
@@ -105,7 +118,7 @@ ReplyScan FindReply(std::span<const uint8_t> buf, uint8_t command, uint8_t stati
         const DecodeResult r = Decode(buf.subspan(pos));
         if (r.status == DecodeStatus::kNeedMore) break;
         if (r.status != DecodeStatus::kOk) {
-            scan.dropped = r.status;
+            scan.dropped = Worse(scan.dropped, r.status);
             pos += r.consumed;
             continue;
         }

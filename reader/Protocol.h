@@ -100,8 +100,12 @@ struct ReplyScan {
     uint8_t station = 0;                    // station of the frame found
     uint8_t device = kDevOk;                // device status byte of the reply
     std::span<const uint8_t> payload;       // reply payload after the status byte
-    DecodeStatus dropped = DecodeStatus::kOk;  // the last kind of damaged data skipped, if any
+    DecodeStatus dropped = DecodeStatus::kOk;  // the most telling kind of damaged data skipped (see Worse)
 };
+
+// Of two kinds of damaged data, the one that better explains a missing reply: a length beyond any
+// frame, then a bad CRC, then an empty frame, then stray bytes.
+DecodeStatus Worse(DecodeStatus a, DecodeStatus b);
 
 // Scans `buf` for the reply to `command` sent to `station`. Garbage and damaged frames are skipped;
 // frames that are not replies (no kReplyFlag) too. With station kAnyStation a reply from any station

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <time.h>
@@ -235,6 +236,18 @@ void Server::Run() {
         if (dropLinks_) {
             // The reader restarts: both links go down, and it comes back after a moment.
             dropLinks_ = false;
+            // Bytes written to a pty master are lost when it closes before the client read them:
+            // give the client a moment to take the reset's acknowledgement.
+            // The bytes show up in the slave's queue a little after the write; wait until they are
+            // gone again, or for a short while when they never showed (read before we looked).
+            const int64_t since = NowMs();
+            for (bool seen = false; ptySlave_ >= 0 && NowMs() < since + 200;) {
+                int pending = 0;
+                if (ioctl(ptySlave_, FIONREAD, &pending) != 0) break;
+                if (pending > 0) seen = true;
+                else if (seen || NowMs() >= since + 50) break;
+                SleepMs(1);
+            }
             CloseLink(tcp_);
             ClosePty();
             rebootAtMs_ = NowMs() + options_.resetDelayMs;
