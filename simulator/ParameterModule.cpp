@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -108,11 +109,27 @@ bool WriteAll(int fd, const uint8_t *p, size_t n) {
     return true;
 }
 
+constexpr const char *kTempSuffix = ".tmp-";
+
 std::string Folder(const std::string &path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+// A kill between mkstemp and rename leaves a temporary file behind; the next start sweeps it away.
+void RemoveStaleTemporaries(const std::string &path) {
+    const std::string folder = Folder(path);
+    const std::string prefix = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1) + kTempSuffix;
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent *e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+            ::unlink((folder + "/" + name).c_str());
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -123,7 +140,7 @@ const ParameterBytes &FactoryParameters() {
 }
 
 bool SaveFileAtomically(const std::string &path, std::span<const uint8_t> bytes) {
-    std::string tmp = path + ".XXXXXX";
+    std::string tmp = path + kTempSuffix + "XXXXXX";
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) return false;
     bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
@@ -145,6 +162,7 @@ bool SaveFileAtomically(const std::string &path, std::span<const uint8_t> bytes)
 ParameterModule::ParameterModule(ReaderModel &model)
     : model_(model), stateFile_(model.options().stateFile), memory_(FactoryParameters()) {
     if (!stateFile_.empty()) {
+        RemoveStaleTemporaries(stateFile_);
         struct stat st {};
         const bool present = ::stat(stateFile_.c_str(), &st) == 0;
         if (!present && errno != ENOENT)

@@ -58,6 +58,10 @@ struct Gen2Tag {
     // The stored CRC over the PC word and the EPC, as a tag computes it.
     void UpdateCrc();
 
+    // False for a bank that no password opens for writing. Only the TID is locked for now, at
+    // the factory; the lock command will widen this.
+    bool Writable(uint8_t bank) const { return bank != kBankTid; }
+
     uint32_t KillPassword() const;
     uint32_t AccessPassword() const;
 

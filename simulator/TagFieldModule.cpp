@@ -161,8 +161,7 @@ Reply TagFieldModule::Gen2Write(std::span<const uint8_t> req) {
     uint8_t status;
     const auto words = Reach(tag, m, status);
     if (status != proto::kDevOk) return Status(status);
-    // The TID is written at the factory and locked for good.
-    if (m.bank == kBankTid && m.count) return Status(proto::kDevAccessDenied);
+    if (m.count && !tag->Writable(m.bank)) return Status(proto::kDevAccessDenied);
     std::copy(req.begin() + payload::kGen2Head, req.end(), words.begin());
     if (m.bank == kBankEpc) tag->UpdateCrc();
     return Status(proto::kDevOk);

@@ -200,6 +200,7 @@ TEST_F(StateFolder, AKillDuringWritesNeverLeavesATornFile) {
 
     ASSERT_EQ(fs::file_size(dir_ / "params.bin"), 256u);
     Harness after(State());
+    EXPECT_EQ(Entries(), std::vector<std::string>{"params.bin"}) << "a temporary file of the killed writer is swept";
     const auto v = Bytes(after.GetParam(200, 4));
     EXPECT_NE(v[0], 0);
     EXPECT_EQ(v, std::vector<uint8_t>(4, v[0]));
