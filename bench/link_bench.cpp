@@ -1,0 +1,221 @@
+// One link round trip (StopRFwork) through the real library to reader-sim, over TCP loopback and over
+// a pseudo-terminal, next to raw ping-pongs of the same sizes on the same machine. Each benchmark
+// reports the median round trip in microseconds; LinkVsRawTcp runs both interleaved and reports the ratio.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Reader.h"
+#include "SimProcess.h"
+
+namespace {
+
+// Sizes of a link test on the wire: the request has no payload, the reply one status byte.
+constexpr size_t kRequestBytes = 7;
+constexpr size_t kReplyBytes = 8;
+
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+double Us(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::micro>(b - a).count(); }
+
+bool ReadFull(int fd, uint8_t *buf, size_t n) {
+    while (n > 0) {
+        const ssize_t r = read(fd, buf, n);
+        if (r <= 0) return false;
+        buf += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
+// A peer that answers every kRequestBytes with kReplyBytes, in a thread of its own, over a TCP socket.
+class RawTcpPeer {
+public:
+    RawTcpPeer() {
+        const int ls = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (bind(ls, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(ls, 1) != 0 ||
+            getsockname(ls, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            throw std::runtime_error("raw peer cannot listen");
+        client_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (connect(client_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) throw std::runtime_error("connect");
+        const int server = accept(ls, nullptr, nullptr);
+        close(ls);
+        const int one = 1;
+        setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        echo_ = std::thread([server] {
+            uint8_t in[kRequestBytes], out[kReplyBytes] = {};
+            while (ReadFull(server, in, sizeof in))
+                if (send(server, out, sizeof out, MSG_NOSIGNAL) != ssize_t(sizeof out)) break;
+            close(server);
+        });
+    }
+    ~RawTcpPeer() {
+        shutdown(client_, SHUT_RDWR);
+        echo_.join();
+        close(client_);
+    }
+    bool RoundTrip() {
+        uint8_t out[kRequestBytes] = {0xA5}, in[kReplyBytes];
+        return send(client_, out, sizeof out, MSG_NOSIGNAL) == ssize_t(sizeof out) && ReadFull(client_, in, sizeof in);
+    }
+
+private:
+    int client_ = -1;
+    std::thread echo_;
+};
+
+// The same over a pseudo-terminal: the thread answers on the master, the caller talks on the slave.
+class RawPtyPeer {
+public:
+    RawPtyPeer() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) throw std::runtime_error("pty");
+        slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+        termios t;
+        tcgetattr(slave_, &t);
+        cfmakeraw(&t);
+        tcsetattr(slave_, TCSANOW, &t);
+        echo_ = std::thread([this] {
+            uint8_t in[kRequestBytes], out[kReplyBytes] = {};
+            while (ReadFull(master_, in, sizeof in) && in[0] != 0xFF)
+                if (write(master_, out, sizeof out) != ssize_t(sizeof out)) break;
+        });
+    }
+    ~RawPtyPeer() {
+        uint8_t quit[kRequestBytes] = {0xFF};
+        [[maybe_unused]] ssize_t n = write(slave_, quit, sizeof quit);
+        echo_.join();
+        close(slave_);
+        close(master_);
+    }
+    bool RoundTrip() {
+        uint8_t out[kRequestBytes] = {0xA5}, in[kReplyBytes];
+        return write(slave_, out, sizeof out) == ssize_t(sizeof out) && ReadFull(slave_, in, sizeof in);
+    }
+
+private:
+    int master_ = -1, slave_ = -1;
+    std::thread echo_;
+};
+
+// The library linked to a reader-sim of its own, over TCP or its pty.
+class LibraryLink {
+public:
+    explicit LibraryLink(bool pty) : sim_(pty ? std::vector<std::string>{"--pty", dir_ / "com1"} : std::vector<std::string>{}) {
+        setenv("READER_LOOPBACK_ONLY", "1", 1);
+        ReaderStatus s;
+        if (pty) {
+            setenv("READER_COM1", sim_.PtyPath().c_str(), 1);
+            s = OpenReader(&handle_, PORT_SERIAL, "COM1");
+        } else {
+            s = OpenReader(&handle_, PORT_TCPIP, sim_.Address().c_str());
+        }
+        if (s != READER_OK) throw std::runtime_error("cannot open the simulated reader");
+    }
+    ~LibraryLink() { CloseReader(handle_); }
+    bool RoundTrip() { return StopRFwork(handle_) == READER_OK; }
+
+private:
+    test::TempDir dir_;
+    test::SimProcess sim_;
+    ReaderHandle handle_ = 0;
+};
+
+template <class Peer> void Run(benchmark::State &state, Peer &peer) {
+    std::vector<double> samples;
+    samples.reserve(1 << 16);
+    for (int i = 0; i < 200; ++i) peer.RoundTrip();  // warm up
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const bool ok = peer.RoundTrip();
+        const auto t1 = Clock::now();
+        if (!ok) {
+            state.SkipWithError("round trip failed");
+            break;
+        }
+        state.SetIterationTime(Us(t0, t1) / 1e6);
+        samples.push_back(Us(t0, t1));
+    }
+    state.counters["median_us"] = Median(samples);
+}
+
+void RawTcp(benchmark::State &state) {
+    RawTcpPeer peer;
+    Run(state, peer);
+}
+
+void LibraryTcp(benchmark::State &state) {
+    LibraryLink link(false);
+    Run(state, link);
+}
+
+void RawPty(benchmark::State &state) {
+    RawPtyPeer peer;
+    Run(state, peer);
+}
+
+void LibraryPty(benchmark::State &state) {
+    LibraryLink link(true);
+    Run(state, link);
+}
+
+// Both TCP round trips interleaved, so that a change in machine load hits both alike.
+void LinkVsRawTcp(benchmark::State &state) {
+    RawTcpPeer raw;
+    LibraryLink lib(false);
+    std::vector<double> rawUs, libUs;
+    for (int i = 0; i < 200; ++i) raw.RoundTrip(), lib.RoundTrip();
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const bool a = raw.RoundTrip();
+        const auto t1 = Clock::now();
+        const bool b = lib.RoundTrip();
+        const auto t2 = Clock::now();
+        if (!a || !b) {
+            state.SkipWithError("round trip failed");
+            break;
+        }
+        rawUs.push_back(Us(t0, t1));
+        libUs.push_back(Us(t1, t2));
+        state.SetIterationTime(Us(t0, t2) / 1e6);
+    }
+    const double r = Median(rawUs), l = Median(libUs);
+    state.counters["raw_median_us"] = r;
+    state.counters["library_median_us"] = l;
+    state.counters["ratio"] = r > 0 ? l / r : 0;
+}
+
+BENCHMARK(RawTcp)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(LibraryTcp)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawPty)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(LibraryPty)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(LinkVsRawTcp)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
