@@ -5,13 +5,45 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "Payloads.h"
 #include "Protocol.h"
 
 namespace {
 
 void Check(bool ok) {
     if (!ok) std::abort();
+}
+
+// The commands' reply decoders, each with buffers of exactly the capacity its callers give, on the heap
+// so that AddressSanitizer sees a write past them.
+void DecodePayloads(std::span<const uint8_t> reply, uint8_t choice) {
+    switch (choice % 4) {
+    case 0: {
+        auto records = std::make_unique<TagRecord[]>(READER_MAX_TAGS);
+        uint8_t count = 0;
+        if (payload::DecodeTagRecords(reply, &count, records.get()) == READER_OK) Check(count <= READER_MAX_TAGS);
+        break;
+    }
+    case 1: {
+        const uint8_t length = reply.empty() ? 0 : reply.back();
+        auto buffer = std::make_unique<uint8_t[]>(length ? length : 1);
+        payload::DecodeParameter(reply, length, buffer.get());
+        break;
+    }
+    case 2: {
+        const uint8_t words = reply.empty() ? 0 : reply[0] % (payload::kMaxReadWords + 1);
+        auto data = std::make_unique<uint8_t[]>(READER_GEN2_READ_BYTES);
+        payload::DecodeGen2Read(reply, words, data.get());
+        break;
+    }
+    case 3: {
+        auto record = std::make_unique<ContentListRecord>();
+        payload::DecodeContentList(reply, record.get());
+        break;
+    }
+    }
 }
 
 }  // namespace
@@ -43,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         Check(scan.consumed <= used);
         if (scan.status == proto::ReplyStatus::kFound) {
             Check(scan.payload.data() >= rx && scan.payload.data() + scan.payload.size() <= rx + used);
+            DecodePayloads(scan.payload, command);
             break;
         }
         if (scan.status != proto::ReplyStatus::kNeedMore) break;
@@ -50,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         used -= scan.consumed;
         Check(used < proto::kMaxFrame);  // a frame still to come is shorter than one frame
     }
+
+    DecodePayloads(std::span<const uint8_t>(data, size), station);
 
     // Whatever decodes encodes back to the same bytes.
     if (d.status == proto::DecodeStatus::kOk) {
