@@ -44,6 +44,8 @@ struct FaultCase {
     StationNumber station = STATION_ANY;
 };
 
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
+
 const FaultCase kFaults[] = {
     {"Stall", {"--fault", "stall"}, Call::kLinkTest, READER_ERR_TIMEOUT, When::kAtTimeout},
     {"Truncate", {"--fault", "truncate"}, Call::kFirmware, READER_ERR_TIMEOUT, When::kAtTimeout},

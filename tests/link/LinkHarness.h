@@ -17,6 +17,7 @@ namespace linktest {
 enum class Via { kTcp, kPty };
 
 inline const char *ViaName(Via v) { return v == Via::kTcp ? "Tcp" : "Pty"; }
+inline void PrintTo(Via v, std::ostream *os) { *os << ViaName(v); }
 
 inline std::vector<std::string> SimArgs(Via via, const test::TempDir &dir, std::vector<std::string> extra = {}) {
     std::vector<std::string> args{"--reset-delay-ms", "50"};

@@ -1,6 +1,8 @@
 // The link calls of the real library against reader-sim.
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -135,6 +137,17 @@ TEST_P(LinkSequence, AReaderKilledWhileTheLibraryWaitsFailsAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Via, LinkSequence, ::testing::Values(Via::kTcp, Via::kPty),
                          [](const auto &p) { return ViaName(p.param); });
+
+TEST(CClient, RunsTheLinkSequenceThroughThePlainCBoundary) {
+    test::SimProcess sim;
+    const std::string address = sim.Address();
+    char *argv[] = {const_cast<char *>(ABI_CHECK_PATH), const_cast<char *>(address.c_str()), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, ABI_CHECK_PATH, nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
 
 class Handles : public LinkEnv {};
 
