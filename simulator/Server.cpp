@@ -289,7 +289,7 @@ void Server::Send(Link &link, const proto::Frame &request, Reply &reply) {
     if (fault == Fault::kOversize) {
         if (reply.data.empty()) reply.data.push_back(0);
         reply.data[0] = 0xFF;
-        reply.data.resize(std::max<size_t>(reply.data.size(), 0xFF * 40), 0x5A);
+        reply.data.resize(std::max<size_t>(reply.data.size(), 4000), 0x5A);
     }
     std::vector<uint8_t> frame;
     if (fault == Fault::kHugeLength) {

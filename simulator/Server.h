@@ -21,7 +21,7 @@ enum class Fault {
     kTruncate,    // sends the first half of each reply, then nothing
     kBadCrc,      // answers with a damaged CRC
     kStation,     // answers as another station
-    kOversize,    // answers with a count of 255 and far more data than the command returns
+    kOversize,    // answers with a count of 255 and about 4 KB of data, far more than any command returns
     kClose,       // sends half a reply, then drops the link
     kGarbage,     // answers with an endless flood of bytes that never form a frame
     kHugeLength,  // answers with headers claiming huge lengths, then nothing

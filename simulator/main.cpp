@@ -23,7 +23,27 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: reader-sim [--port N] [--pty PATH] [--state FILE] [--scenario FILE] [--tags N] [--seed S]\n"
                  "                  [--fault KIND] [--fault-command CODE] [--fault-delay-ms MS] [--reset-delay-ms MS]\n"
-                 "  KIND: %s\n",
+                 "\n"
+                 "Listens on 127.0.0.1:N (4001 by default, 0 for a free port) and prints 'tcp 127.0.0.1:PORT';\n"
+                 "with --pty also serves a pseudo-terminal, PATH a symlink to it, and prints 'pty PATH'.\n"
+                 "One TCP client at a time; SIGINT or SIGTERM ends it. After a reset both links drop and the\n"
+                 "reader is back after --reset-delay-ms (200); the pty comes back under the same PATH.\n"
+                 "\n"
+                 "  --state FILE        parameter memory kept in FILE across resets and restarts\n"
+                 "  --scenario FILE     tags in the field (see simulator/README.md)\n"
+                 "  --tags N, --seed S  a generated field of N Gen2 tags\n"
+                 "  --fault KIND        misbehave on every reply (or only on those to --fault-command CODE):\n"
+                 "      stall       read requests, never answer\n"
+                 "      bytewise    answer one byte at a time, 1 ms apart\n"
+                 "      truncate    send the first half of each reply, then nothing\n"
+                 "      badcrc      answer with a damaged CRC\n"
+                 "      station     answer as the next station number\n"
+                 "      oversize    answer with a count of 255 and about 4 KB of data\n"
+                 "      close       send half a reply, then drop the link\n"
+                 "      garbage     answer with an endless flood of bytes that never form a frame\n"
+                 "      hugelength  answer with headers claiming huge lengths, then nothing\n"
+                 "      late        answer after --fault-delay-ms (500)\n"
+                 "  (%s)\n",
                  sim::FaultNames());
 }
 
