@@ -1,4 +1,6 @@
 #include <array>
+#include <fstream>
+#include <stdexcept>
 
 #include "CommandsHarness.h"
 
@@ -72,6 +74,21 @@ TEST(ParameterCommands, RangesLeavingTheMemoryFailAndLeaveTheBuffer) {
     EXPECT_EQ(Get(r.handle, 255, 1).size(), 1u);
     EXPECT_NE(GetParameter(r.handle, 0, 1, nullptr), READER_OK);
     EXPECT_NE(SetParameter(r.handle, 0, 1, nullptr), READER_OK);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReaderSimStart, AStateFileOrScenarioItCannotUseStopsItAtStart) {
+    test::TempDir dir;
+    {
+        std::ofstream(dir / "short.bin") << "not 256 bytes";
+        std::ofstream(dir / "bad.json") << R"({"tags": [{"kind": "gen2", "epc": "0102"}]})";
+    }
+    EXPECT_THROW(test::SimProcess({"--state", dir / "short.bin"}), std::runtime_error);
+    EXPECT_THROW(test::SimProcess({"--scenario", dir / "bad.json"}), std::runtime_error);
+    EXPECT_THROW(test::SimProcess({"--scenario", dir / "missing.json"}), std::runtime_error);
 }
 
 }  // namespace
