@@ -1,0 +1,92 @@
+#include "VclForms.h"
+#include "VclStdCtrls.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTextEdit>
+
+TForm::TForm(QWidget *parent) : TControlOf<QWidget>(parent) {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    if (QCoreApplication *app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+TForm::~TForm() {
+    if (QCoreApplication *app = QCoreApplication::instance()) app->removeEventFilter(this);
+}
+
+void TForm::SetFixedClientSize(int width, int height) {
+    setFixedSize(width, height);
+}
+
+void TForm::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    // A restore from minimised arrives as a spontaneous show: not the program showing the form.
+    if (e->spontaneous()) return;
+    if (!placed_) {
+        placed_ = true;
+        if (minimumSize() != maximumSize()) setFixedSize(size().expandedTo(minimumSizeHint()));
+        if (QScreen *s = screen()) {
+            const QRect area = s->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+    FireEvent(OnShow, this);
+}
+
+void TForm::closeEvent(QCloseEvent *e) {
+    FireEvent(OnClose, this);
+    e->accept();
+}
+
+namespace {
+
+bool IsMemo(const QWidget *w) {
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QTextEdit *>(w)) return true;
+    return false;
+}
+
+}  // namespace
+
+TButton *TForm::DialogKeyTarget(int key) const {
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->window() != this) focus = nullptr;
+    if (enter) {
+        if (auto *b = qobject_cast<TButton *>(focus)) return b->isEnabled() ? b : nullptr;
+    }
+    std::vector<TButton *> candidates;
+    for (TButton *b : findChildren<TButton *>()) {
+        if (!b->isVisible() || !b->isEnabled()) continue;
+        if (enter ? b->Default() : b->Cancel()) candidates.push_back(b);
+    }
+    if (candidates.empty()) return nullptr;
+    // Prefer the button that shares the innermost container with the focused control.
+    for (QWidget *area = focus ? focus->parentWidget() : nullptr; area && area != this; area = area->parentWidget()) {
+        for (TButton *b : candidates)
+            if (area->isAncestorOf(b)) return b;
+    }
+    return candidates.front();
+}
+
+bool TForm::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto *e = static_cast<QKeyEvent *>(event);
+    const int key = e->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape) return false;
+    if (e->modifiers() & ~Qt::KeypadModifier) return false;
+    auto *w = static_cast<QWidget *>(watched);
+    if (w->window() != this) return false;
+    // Only the first delivery, not the copies Qt hands to the parents of a control that ignored it.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus ? w != focus : w != this) return false;
+    if (IsMemo(focus)) return false;
+    TButton *target = DialogKeyTarget(key);
+    if (!target) return false;
+    target->Click();
+    return true;
+}

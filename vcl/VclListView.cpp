@@ -1,0 +1,340 @@
+#include "VclListView.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+
+#include <algorithm>
+
+// The view's model: rows in display order straight out of the list view's order vector.
+class TListView::Model : public QAbstractTableModel {
+public:
+    explicit Model(TListView *view) : view_(view) {}
+
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : view_->shownRows_; }
+    int columnCount(const QModelIndex &parent) const override {
+        return parent.isValid() ? 0 : std::max(1, view_->ColumnCount());
+    }
+    QVariant data(const QModelIndex &index, int role) const override {
+        const int row = index.row();
+        if (row < 0 || row >= static_cast<int>(view_->order_.size())) return {};
+        const TListItem *item = view_->order_[row];
+        const int col = index.column();
+        if (role == Qt::DisplayRole) return col == 0 ? item->caption_ : item->SubItem(col - 1);
+        if (role == Qt::TextAlignmentRole) return static_cast<int>(Align(col));
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || section < 0 || section >= view_->ColumnCount()) return {};
+        if (role == Qt::DisplayRole) return view_->columns_[section].Caption;
+        if (role == Qt::TextAlignmentRole) return static_cast<int>(Align(section));
+        return {};
+    }
+
+    Qt::Alignment Align(int col) const {
+        if (col >= view_->ColumnCount()) return Qt::AlignLeft | Qt::AlignVCenter;
+        switch (view_->columns_[col].Alignment) {
+        case taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
+        case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
+        default: return Qt::AlignLeft | Qt::AlignVCenter;
+        }
+    }
+
+    void Insert(int first, int last) { beginInsertRows({}, first, last); }
+    void Inserted() { endInsertRows(); }
+    void Remove(int first, int last) { beginRemoveRows({}, first, last); }
+    void Removed() { endRemoveRows(); }
+    void Reset() { beginResetModel(); }
+    void ResetDone() { endResetModel(); }
+    void Changed(int firstRow, int firstCol, int lastRow, int lastCol) {
+        emit dataChanged(index(firstRow, firstCol), index(lastRow, lastCol), {Qt::DisplayRole});
+    }
+
+private:
+    TListView *view_;
+};
+
+// ---- TListItem
+
+void TListItem::SetCaption(const QString &caption) {
+    if (caption == caption_) return;
+    owner_->index_.remove(caption_, this);
+    caption_ = caption;
+    owner_->index_.insert(caption_, this);
+    if (row_ < 0) return;   // still waiting: sorted when the batch ends
+    if (owner_->sortType_ == stText) {
+        // Take it out and put it back in its place.
+        auto &order = owner_->order_;
+        const int from = row_;
+        order.erase(order.begin() + from);
+        const int to = owner_->InsertPosition(this);
+        order.insert(order.begin() + to, this);
+        const int lo = std::min(from, to), hi = std::max(from, to);
+        for (int i = lo; i <= hi; ++i) order[i]->row_ = i;
+        owner_->dirtyFirst_ = owner_->dirtyFirst_ < 0 ? lo : std::min(owner_->dirtyFirst_, lo);
+        owner_->dirtyLast_ = std::max(owner_->dirtyLast_, hi);
+        if (!owner_->Updating()) owner_->Notify();
+    } else {
+        owner_->CellChanged(this, 0);
+    }
+}
+
+QString TListItem::SubItem(int index) const {
+    if (index < 0 || index >= SubItemCount()) return QString();
+    return subItems_[index];
+}
+
+void TListItem::SetSubItem(int index, const QString &text) {
+    if (index < 0) return;
+    if (index >= SubItemCount()) subItems_.resize(index + 1);
+    if (subItems_[index] == text) return;
+    subItems_[index] = text;
+    owner_->CellChanged(this, index + 1);
+}
+
+void TListItem::AddSubItem(const QString &text) {
+    SetSubItem(SubItemCount(), text);
+}
+
+QStringList TListItem::SubItems() const {
+    QStringList out;
+    for (const QString &s : subItems_) out << s;
+    return out;
+}
+
+int TListItem::Index() const {
+    owner_->Flush();
+    return row_;
+}
+
+// ---- TListView
+
+TListView::TListView(QWidget *parent) : TControlOf<QTableView>(parent), model_(std::make_unique<Model>(this)) {
+    setModel(model_.get());
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setWordWrap(false);
+    setSortingEnabled(false);
+    setCornerButtonEnabled(false);
+    verticalHeader()->hide();
+    // Fixed row heights keep the view's cost independent of the row count.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &) { FireEvent(OnClick, this); });
+}
+
+TListView::~TListView() {
+    setModel(nullptr);
+}
+
+int TListView::AddColumn(const QString &caption, int width, TAlignment alignment) {
+    model_->Reset();
+    columns_.push_back({caption, width, alignment});
+    model_->ResetDone();
+    for (int i = 0; i < ColumnCount(); ++i) setColumnWidth(i, columns_[i].Width);
+    return ColumnCount() - 1;
+}
+
+TListColumn TListView::Column(int index) const {
+    if (index < 0 || index >= ColumnCount()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return columns_[index];
+}
+
+void TListView::ClearColumns() {
+    model_->Reset();
+    columns_.clear();
+    model_->ResetDone();
+}
+
+void TListView::SetSortType(TSortType type) {
+    if (type == sortType_) return;
+    Flush();
+    sortType_ = type;
+    if (type == stText && !order_.empty()) {
+        std::stable_sort(order_.begin(), order_.end(), [this](const TListItem *a, const TListItem *b) { return Less(a, b); });
+        Renumber(0);
+        dirtyFirst_ = 0;
+        dirtyLast_ = static_cast<int>(order_.size()) - 1;
+        if (!Updating()) Notify();
+    }
+}
+
+QString TListView::SortTypeName() const {
+    return sortType_ == stText ? QStringLiteral("stText") : QStringLiteral("stNone");
+}
+
+void TListView::SetSortTypeName(const QString &name) {
+    SetSortType(name == QLatin1String("stText") ? stText : stNone);
+}
+
+bool TListView::Less(const TListItem *a, const TListItem *b) const {
+    return QString::compare(a->caption_, b->caption_, Qt::CaseInsensitive) < 0;
+}
+
+int TListView::InsertPosition(const TListItem *item) const {
+    if (sortType_ != stText) return static_cast<int>(order_.size());
+    auto it = std::upper_bound(order_.begin(), order_.end(), item,
+                               [this](const TListItem *a, const TListItem *b) { return Less(a, b); });
+    return static_cast<int>(it - order_.begin());
+}
+
+TListItem *TListView::Add(const QString &caption, const QStringList &subItems) {
+    store_.push_back(std::unique_ptr<TListItem>(new TListItem(this, caption)));
+    TListItem *item = store_.back().get();
+    item->subItems_.reserve(subItems.size());
+    for (const QString &s : subItems) item->subItems_.push_back(s);
+    index_.insert(caption, item);
+    waiting_.push_back(item);
+    if (!Updating()) {
+        Flush();
+        Notify();
+    }
+    return item;
+}
+
+void TListView::Flush() {
+    if (waiting_.empty()) return;
+    const int oldSize = static_cast<int>(order_.size());
+    int first;
+    if (sortType_ != stText) {
+        first = oldSize;
+        order_.insert(order_.end(), waiting_.begin(), waiting_.end());
+    } else {
+        auto less = [this](const TListItem *a, const TListItem *b) { return Less(a, b); };
+        std::stable_sort(waiting_.begin(), waiting_.end(), less);
+        first = InsertPosition(waiting_.front());
+        // One merge pass over the tail from the first place that changes.
+        std::vector<TListItem *> tail;
+        tail.reserve(oldSize - first + waiting_.size());
+        std::merge(order_.begin() + first, order_.end(), waiting_.begin(), waiting_.end(), std::back_inserter(tail), less);
+        order_.resize(first);
+        order_.insert(order_.end(), tail.begin(), tail.end());
+    }
+    waiting_.clear();
+    Renumber(first);
+    if (first < oldSize) {
+        dirtyFirst_ = dirtyFirst_ < 0 ? first : std::min(dirtyFirst_, first);
+        dirtyLast_ = std::max(dirtyLast_, oldSize - 1);
+    }
+}
+
+void TListView::Renumber(int from) {
+    const int n = static_cast<int>(order_.size());
+    for (int i = from; i < n; ++i) order_[i]->row_ = i;
+}
+
+void TListView::Notify() {
+    // New rows are announced at the end and the rows whose content moved are repainted: one
+    // insert signal and one change signal per batch, however scattered the new rows are.
+    const int old = shownRows_;
+    const int n = static_cast<int>(order_.size());
+    if (n < old) {
+        model_->Remove(n, old - 1);
+        shownRows_ = n;
+        model_->Removed();
+    }
+    if (dirtyFirst_ >= 0 && dirtyFirst_ < shownRows_) {
+        const int last = std::min(dirtyLast_, shownRows_ - 1);
+        model_->Changed(dirtyFirst_, 0, last, std::max(1, ColumnCount()) - 1);
+    }
+    if (n > old) {
+        model_->Insert(old, n - 1);
+        shownRows_ = n;
+        model_->Inserted();
+    }
+    dirtyFirst_ = dirtyLast_ = -1;
+}
+
+void TListView::CellChanged(TListItem *item, int column) {
+    if (item->row_ < 0) return;
+    if (Updating()) {
+        dirtyFirst_ = dirtyFirst_ < 0 ? item->row_ : std::min(dirtyFirst_, item->row_);
+        dirtyLast_ = std::max(dirtyLast_, item->row_);
+        return;
+    }
+    if (item->row_ < shownRows_) model_->Changed(item->row_, column, item->row_, column);
+}
+
+TListItem *TListView::FindCaption(const QString &caption) const {
+    auto it = index_.constFind(caption);
+    if (it == index_.cend()) return nullptr;
+    TListItem *best = it.value();
+    for (++it; it != index_.cend() && it.key() == caption; ++it) {
+        // Equal captions: the first in display order; waiting ones come after the shown ones.
+        const TListItem *cand = it.value();
+        if (cand->row_ >= 0 && (best->row_ < 0 || cand->row_ < best->row_)) best = it.value();
+    }
+    return best;
+}
+
+TListItem *TListView::Item(int index) const {
+    const_cast<TListView *>(this)->Flush();
+    if (index < 0 || index >= static_cast<int>(order_.size()))
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return order_[index];
+}
+
+void TListView::Delete(TListItem *item) {
+    if (!item || item->owner_ != this) return;
+    Flush();
+    index_.remove(item->caption_, item);
+    const int row = item->row_;
+    order_.erase(order_.begin() + row);
+    Renumber(row);
+    const int old = shownRows_;
+    if (row < old) {
+        dirtyFirst_ = dirtyFirst_ < 0 ? row : std::min(dirtyFirst_, row);
+        dirtyLast_ = std::max(dirtyLast_, old - 1);
+    }
+    auto it = std::find_if(store_.begin(), store_.end(), [item](const auto &p) { return p.get() == item; });
+    if (it != store_.end()) store_.erase(it);
+    if (!Updating()) Notify();
+}
+
+void TListView::Clear() {
+    model_->Reset();
+    order_.clear();
+    waiting_.clear();
+    index_.clear();
+    store_.clear();
+    shownRows_ = 0;
+    dirtyFirst_ = dirtyLast_ = -1;
+    model_->ResetDone();
+    for (int i = 0; i < ColumnCount(); ++i) setColumnWidth(i, columns_[i].Width);
+}
+
+void TListView::BeginUpdate() {
+    ++updateDepth_;
+}
+
+void TListView::EndUpdate() {
+    if (updateDepth_ == 0) return;
+    if (--updateDepth_ == 0) {
+        Flush();
+        Notify();
+    }
+}
+
+TListItem *TListView::Selected() const {
+    const QModelIndex i = currentIndex();
+    if (!i.isValid() || i.row() >= static_cast<int>(order_.size())) return nullptr;
+    return order_[i.row()];
+}
+
+int TListView::ItemIndex() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void TListView::SetItemIndex(int index) {
+    if (index < 0 || index >= shownRows_) {
+        setCurrentIndex(QModelIndex());
+        clearSelection();
+        return;
+    }
+    setCurrentIndex(model_->index(index, 0));
+}
