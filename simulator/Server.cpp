@@ -133,6 +133,8 @@ bool Server::Start(std::string &error) {
 }
 
 bool Server::OpenPty(std::string &error) {
+    // A new pty replaces the old one (if any) only once it is ready and the path points at it, so that a
+    // client that saw the old one go away finds the new one when it opens the path again.
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
         error = std::string("pseudo-terminal: ") + std::strerror(errno);
@@ -140,27 +142,30 @@ bool Server::OpenPty(std::string &error) {
         return false;
     }
     char name[128];
-    if (ptsname_r(master, name, sizeof name) != 0 || (ptySlave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC)) < 0) {
+    const int slave = ptsname_r(master, name, sizeof name) == 0 ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    if (slave < 0) {
         error = std::string("pseudo-terminal: ") + std::strerror(errno);
         close(master);
         return false;
     }
     termios t;
-    if (tcgetattr(ptySlave_, &t) == 0) {
+    if (tcgetattr(slave, &t) == 0) {
         cfmakeraw(&t);
-        tcsetattr(ptySlave_, TCSANOW, &t);
+        tcsetattr(slave, TCSANOW, &t);
     }
     SetNonBlocking(master);
-    pty_.fd = master;
-    pty_.used = 0;
-    pty_.flooding = false;
-    // Point the path at the new slave in one step, so a client never sees it missing.
     const std::string tmp = options_.ptyPath + ".new";
     unlink(tmp.c_str());
     if (symlink(name, tmp.c_str()) != 0 || rename(tmp.c_str(), options_.ptyPath.c_str()) != 0) {
         error = "cannot link " + options_.ptyPath + ": " + std::strerror(errno);
+        close(slave);
+        close(master);
         return false;
     }
+    ClosePty();
+    ptySlave_ = slave;
+    pty_.fd = master;
+    ++pty_.session;
     return true;
 }
 
@@ -173,6 +178,7 @@ void Server::ClosePty() {
 void Server::CloseLink(Link &link) {
     if (link.fd >= 0) close(link.fd);
     link.fd = -1;
+    ++link.session;
     link.used = 0;
     link.flooding = false;
 }
@@ -265,14 +271,16 @@ void Server::OnReadable(Link &link) {
         return;
     }
     link.used += size_t(got);
+    // A fault may drop or replace the link while its bytes are served: what is left then goes with it.
+    const uint64_t session = link.session;
     const size_t consumed = ServeBytes(model_, std::span<const uint8_t>(link.in.data(), link.used),
                                        [&](const proto::Frame &request, Reply &reply) {
-                                           if (link.fd >= 0) Send(link, request, reply);
+                                           if (link.session == session) Send(link, request, reply);
                                        });
-    if (link.fd < 0) return;
+    if (model_.TakeResetRequest()) dropLinks_ = true;
+    if (link.session != session) return;
     std::memmove(link.in.data(), link.in.data() + consumed, link.used - consumed);
     link.used -= consumed;
-    if (model_.TakeResetRequest()) dropLinks_ = true;
 }
 
 void Server::Send(Link &link, const proto::Frame &request, Reply &reply) {
@@ -313,10 +321,12 @@ void Server::Send(Link &link, const proto::Frame &request, Reply &reply) {
     case Fault::kClose:
         WriteAll(link, frame.data(), frame.size() / 2);
         if (link.pty) {
-            // The pty goes away and comes back under the same path, as after unplugging a cable.
-            ClosePty();
+            // The pty goes away and a new one takes its path, as after unplugging a cable.
             std::string error;
-            if (!OpenPty(error)) std::fprintf(stderr, "reader-sim: %s\n", error.c_str());
+            if (!OpenPty(error)) {
+                std::fprintf(stderr, "reader-sim: %s\n", error.c_str());
+                ClosePty();
+            }
         } else {
             CloseLink(link);
         }

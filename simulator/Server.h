@@ -76,6 +76,7 @@ private:
         int fd = -1;
         bool pty = false;
         bool flooding = false;
+        uint64_t session = 0;  // changes whenever the link is closed or replaced
         size_t used = 0;
         std::vector<uint8_t> in;
     };

@@ -91,6 +91,7 @@ TEST_P(Faults, FailInBoundedTimeAndWriteNothing) {
     EXPECT_LT(RssKb() - rssBefore, 8 * 1024);
     EXPECT_EQ(CloseReader(h), READER_OK);
     opened_.clear();
+    EXPECT_TRUE(sim.Alive()) << "the misbehaving reader itself must not crash";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Faults, ::testing::Combine(::testing::ValuesIn(kFaults), ::testing::Values(Via::kTcp, Via::kPty)),
@@ -136,6 +137,22 @@ TEST_P(Misbehaving, TheOtherCommandsOfAFaultyReaderStillWork) {
     VersionRecord v{};
     EXPECT_EQ(GetFirmwareVersion(h, &v), READER_ERR_TOO_LARGE);
     EXPECT_EQ(StopRFwork(h), READER_OK);
+}
+
+TEST_P(Misbehaving, ALinkDroppedInTheMiddleOfAReplyCanBeOpenedAgain) {
+    test::TempDir dir;
+    test::SimProcess sim(SimArgs(GetParam(), dir, {"--fault", "close", "--fault-command", "2"}));
+    for (int round = 0; round < 3; ++round) {
+        ReaderHandle h = 0;
+        ASSERT_EQ(Open(sim, GetParam(), h), READER_OK) << "round " << round;
+        EXPECT_EQ(StopRFwork(h), READER_OK) << "round " << round;
+        VersionRecord v{};
+        Stopwatch w;
+        EXPECT_EQ(GetFirmwareVersion(h, &v), READER_ERR_IO) << "round " << round;
+        EXPECT_LE(w.Ms(), kSlackMs);
+        EXPECT_EQ(CloseReader(h), READER_OK);
+    }
+    EXPECT_TRUE(sim.Alive());
 }
 
 INSTANTIATE_TEST_SUITE_P(Via, Misbehaving, ::testing::Values(Via::kTcp, Via::kPty),

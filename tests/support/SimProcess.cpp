@@ -140,6 +140,16 @@ int SimProcess::Stop() {
     return status;
 }
 
+bool SimProcess::Alive() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == 0) return true;
+    pid_ = -1;
+    if (out_ >= 0) close(out_);
+    out_ = -1;
+    return false;
+}
+
 void SimProcess::Kill() {
     if (pid_ <= 0) return;
     int status = 0;

@@ -30,6 +30,8 @@ public:
     const std::string &PtyPath() const { return ptyPath_; }
     pid_t Pid() const { return pid_; }
     bool Running() const { return pid_ > 0; }
+    // True while the process lives; a simulator that crashed or exited is reaped and gives false.
+    bool Alive();
 
     // Ends the simulator with SIGTERM and waits for it; returns its exit status (-1 if it was not running).
     int Stop();
