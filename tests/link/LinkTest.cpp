@@ -96,7 +96,11 @@ TEST_P(LinkSequence, TheNextConnectToARestartedReaderWorks) {
     ReaderHandle h = 0;
     ASSERT_EQ(Open(sim, GetParam(), h), READER_OK);
     ASSERT_EQ(StopRFwork(h), READER_OK);
+    const uint16_t port = sim.Port();
+    const std::string pty = sim.PtyPath();
     sim.Restart();
+    EXPECT_EQ(sim.Port(), port);
+    EXPECT_EQ(sim.PtyPath(), pty);
     EXPECT_NE(StopRFwork(h), READER_OK);
     CloseReader(h);
     ASSERT_EQ(Open(sim, GetParam(), h), READER_OK);
@@ -133,6 +137,20 @@ TEST_P(LinkSequence, AReaderKilledWhileTheLibraryWaitsFailsAtOnce) {
     waiter.join();
     EXPECT_EQ(status, READER_ERR_IO);
     EXPECT_LE(sinceKill.Ms(), 100);
+}
+
+TEST_P(LinkSequence, SigtermEndsTheSimulatorCleanly) {
+    test::TempDir dir;
+    test::SimProcess sim(SimArgs(GetParam(), dir));
+    ReaderHandle h = 0;
+    ASSERT_EQ(OpenKept(sim, GetParam(), h), READER_OK);
+    ASSERT_EQ(StopRFwork(h), READER_OK);
+    const int status = sim.Stop();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (GetParam() == Via::kPty) {
+        EXPECT_NE(access((dir / "com1").c_str(), F_OK), 0) << "the pty link is removed";
+    }
+    EXPECT_EQ(StopRFwork(h), READER_ERR_IO);
 }
 
 INSTANTIATE_TEST_SUITE_P(Via, LinkSequence, ::testing::Values(Via::kTcp, Via::kPty),
