@@ -1,0 +1,78 @@
+// The real window through the real libReader.so to reader-sim, over TCP and over the
+// pseudo-terminal that stands in for COM1.
+#include "ConsoleWindowFixture.h"
+#include "SimProcess.h"
+
+#include <cstdlib>
+
+using Names = std::vector<std::string>;
+
+class ConsoleEndToEndTest : public ConsoleWindowFixture {
+protected:
+    void SetUp() override {
+        sim = std::make_unique<test::SimProcess>(std::vector<std::string>{"--pty", dir / "com1"});
+        ASSERT_FALSE(sim->PtyPath().empty());
+        setenv("READER_COM1", sim->PtyPath().c_str(), 1);
+        ConsoleWindowFixture::SetUp();
+    }
+    void TearDown() override {
+        ConsoleWindowFixture::TearDown();
+        sim.reset();
+    }
+
+    // Connects on the chosen port and checks the three lines and both panels of a good link.
+    void ConnectAndExpectLink(const QString &port) {
+        const size_t before = Messages().size();
+        Click("Button1");
+        const Names all = Messages();
+        ASSERT_EQ(all.size(), before + 3) << "log: " << (all.empty() ? "" : all.back());
+        EXPECT_EQ(all[before], "Open Reader Successfully !");
+        EXPECT_EQ(all[before + 1], "Reader Firmware Version is V 2.6.0.3 !");
+        EXPECT_TRUE(all[before + 2].starts_with("Reader SDK Version id V ")) << all[before + 2];
+        EXPECT_TRUE(all[before + 2].ends_with(" !"));
+        EXPECT_EQ(Panel(0), (port + QStringLiteral(":Open")).toStdString());
+        EXPECT_EQ(Panel(1), "Communication Valid");
+        EXPECT_FALSE(form->Button1->Enabled());
+        EXPECT_TRUE(form->Button2->Enabled());
+    }
+
+    test::TempDir dir;
+    std::unique_ptr<test::SimProcess> sim;
+};
+
+TEST_F(ConsoleEndToEndTest, ConnectsOverTcpAndOverThePseudoTerminal) {
+    Choose("ComboBox1", "TCP/IP");
+    form->Edit18->SetText(QString::fromStdString(sim->Address()));
+    ConnectAndExpectLink(QStringLiteral("TCP/IP"));
+    Click("Button2");
+    EXPECT_EQ(Panel(0), "TCP/IP:Closed");
+    EXPECT_TRUE(form->Button1->Enabled());
+
+    Choose("ComboBox1", "COM1");
+    ConnectAndExpectLink(QStringLiteral("COM1"));
+    Click("Button2");
+    EXPECT_EQ(Panel(0), "COM1:Closed");
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ConsoleEndToEndTest, ResetOverThePseudoTerminal) {
+    ConnectAndExpectLink(QStringLiteral("COM1"));
+    Click("Button3");
+    EXPECT_EQ(Messages().back(), "Reset Reader Successfully !");
+    EXPECT_EQ(Panel(0), "COM1:Closed");
+    EXPECT_EQ(Panel(1), "");
+    EXPECT_TRUE(form->Button1->Enabled());
+    EXPECT_FALSE(form->Button3->Enabled());
+}
+
+TEST_F(ConsoleEndToEndTest, NoReaderAtTheAddress) {
+    const std::string address = sim->Address();
+    sim->Stop();
+    Choose("ComboBox1", "TCP/IP");
+    form->Edit18->SetText(QString::fromStdString(address));
+    Click("Button1");
+    EXPECT_EQ(Messages().back(), "Open Reader Failedly !");
+    EXPECT_EQ(Panel(0), "TCP/IP:Closed");
+    EXPECT_EQ(Panel(1), "Communication Invalid");
+    EXPECT_TRUE(form->Button1->Enabled());
+}
