@@ -1,0 +1,74 @@
+// The configurator's main window: the link to one reader, the information log, and the Query
+// Para / Setup Para dispatch to the routines of the page on show.
+#pragma once
+
+#include "Vcl.h"
+#include "ui_configurator.h"
+
+#include "Reader.h"
+#include "ParaRoutine.h"
+
+#include <functional>
+#include <vector>
+
+// The Query Para and Setup Para routines of one page. Page is the page of PageControl5 on the
+// "RF Parameter" tab; AnyPage for the other tabs, whose routines look at their own inner pages.
+struct PageRoutines {
+    static constexpr int AnyPage = -1;
+    int Tab;
+    int Page;
+    std::function<void()> Query;
+    std::function<void()> Setup;
+};
+
+class TForm1 : public TForm, public Ui::Form1 {
+    Q_OBJECT
+public:
+    // Tabs of PageControl1 and pages of PageControl5, in the layout's order.
+    enum { TabReader, TabRfParameter, TabCommunicationPort, TabFrameFormat, TabIoParameter };
+    enum { PageAntennaPower, PageFrequency, PageSupportedProtocol };
+
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The open link; written only by OpenReader and never cleared, so after a close it still
+    // names the link that was closed.
+    ::ReaderHandle ReaderHandle = 0;
+
+    // One numbered, time-stamped line in Memo1.
+    void AddInfo(const QString &message);
+
+    // A routine run for the page on show: its item lines and overall line go to the log;
+    // a silent one logs nothing (the reload after a frequency setup).
+    ParaRoutine Routine();
+    ParaRoutine SilentRoutine();
+
+    // Adds a page to the dispatch; BindPages holds the pages of the window, tests add their own.
+    void AddPage(PageRoutines page) { pages_.push_back(std::move(page)); }
+
+    void FormShow(TObject *Sender);
+    void Button1Click(TObject *Sender);    // Connect
+    void Button2Click(TObject *Sender);    // Disconnect
+    void Button3Click(TObject *Sender);    // Update Reader
+    void Button4Click(TObject *Sender);    // Quit
+    void BitBtn2Click(TObject *Sender);    // Clear Info
+    void BitBtn3Click(TObject *Sender);    // Query Para
+    void BitBtn4Click(TObject *Sender);    // Setup Para
+    void ComboBox1Change(TObject *Sender);
+    void ComboBox7Change(TObject *Sender);
+
+    // Input rules the pages bind to their number edits.
+    void Edit1KeyPress(TObject *Sender, char &Key);   // digits and backspace only
+    void Edit98Change(TObject *Sender);               // an octet: above 255 or no number gives "255"
+
+private:
+    void BindHandlers();
+    void BindPages();
+    const PageRoutines *PageOnShow() const;
+    void SetLinked(bool linked);
+    void LogVersion(const char *prefix, const VersionRecord &version);
+
+    std::vector<PageRoutines> pages_;
+};
+
+extern TForm1 *Form1;
