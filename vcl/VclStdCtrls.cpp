@@ -118,6 +118,9 @@ private:
 TEdit::TEdit(QWidget *parent) : TControlOf<QLineEdit>(parent), validator_(new LengthValidator(this)) {
     setValidator(validator_);
     connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {
+        // Qt also signals an edit that the length limit undid; that is no change.
+        if (t == lastText_) return;
+        lastText_ = t;
         lastLength_ = static_cast<int>(t.size());
         FireEvent(OnChange, this);
     });
@@ -390,13 +393,14 @@ void TComboBox::setEditable(bool on) {
 
 void TComboBox::WireEdit() {
     QLineEdit *edit = lineEdit();
-    if (!edit) return;
+    if (!edit || edit == wired_) return;
+    wired_ = edit;
     edit->setCompleter(nullptr);
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, [this](const QString &) {
         typed_ = true;
         FireEvent(OnChange, this);
-    }, Qt::UniqueConnection);
+    });
 }
 
 bool TComboBox::eventFilter(QObject *watched, QEvent *event) {

@@ -67,6 +67,7 @@ private:
     friend class LengthValidator;
     int maxLength_ = 0;
     int lastLength_ = 0;
+    QString lastText_;
     bool programText_ = false;
     LengthValidator *validator_;
 };
@@ -151,6 +152,7 @@ private:
     class ComboItems;
     void WireEdit();
     std::unique_ptr<TStrings> items_;
+    QLineEdit *wired_ = nullptr;   // the typed-style edit already wired
     bool typed_ = false;
 };
 

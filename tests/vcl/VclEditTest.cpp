@@ -1,0 +1,154 @@
+// The edit's events and limits, typed as the operator types them.
+#include "VclTestSupport.h"
+
+namespace {
+
+class EditTest : public ShownForm {
+protected:
+    void SetUp() override {
+        ShownForm::SetUp();
+        edit = new TEdit(form);
+        edit->OnChange = [this](TObject *) { changes << edit->Text(); };
+        Show(edit);
+    }
+    TEdit *edit = nullptr;
+    QStringList changes;
+};
+
+TEST_F(EditTest, OnChangeFiresForEveryRealChangeOfTheText) {
+    edit->SetText(QStringLiteral("12"));
+    edit->SetText(QStringLiteral("12"));   // the same text again: no event
+    Type(edit, QStringLiteral("3<BS><BS>"));
+    edit->Clear();
+    edit->Clear();
+    EXPECT_EQ(changes, (QStringList{"12", "123", "12", "1", ""}));
+}
+
+// The address rule: a text above 256 or not a number becomes "8", from inside its own handler.
+TEST_F(EditTest, HandlerMaySetTheTextItIsReactingTo) {
+    edit->OnChange = [this](TObject *sender) {
+        auto *e = static_cast<TEdit *>(sender);
+        changes << e->Text();
+        int v;
+        if (!TryStrToInt(e->Text(), v) || v > 256) e->SetText(QStringLiteral("8"));
+    };
+    struct Case {
+        const char *typed;
+        const char *result;
+    } cases[] = {{"300", "8"}, {"256", "256"}, {"25<BS><BS>", "8"}, {"1x", "8"}};
+    for (const Case &c : cases) {
+        edit->SetText(QStringLiteral("1"));
+        changes.clear();
+        Type(edit, QStringLiteral("<C-a>") + QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->Text(), QString::fromLatin1(c.result)) << c.typed;
+        EXPECT_EQ(changes.last(), QString::fromLatin1(c.result)) << c.typed;
+    }
+    // Typing on after a reset goes on from the new text.
+    edit->SetText(QStringLiteral("30"));
+    Type(edit, QStringLiteral("0"));
+    EXPECT_EQ(edit->Text(), QStringLiteral("8"));
+    Type(edit, QStringLiteral("1"));
+    EXPECT_EQ(edit->Text(), QStringLiteral("81"));
+}
+
+enum class Filter { None, Record, Digits, Hex, Replace };
+
+struct KeyCase {
+    const char *name;
+    Filter filter;
+    const char *start;
+    const char *script;
+    const char *clipboard;
+    const char *result;
+    std::vector<int> seen;   // with Filter::Record: the key codes the handler saw
+};
+
+class EditKeyTest : public EditTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(EditKeyTest, KeyPressFiltersTypedCharacters) {
+    const KeyCase &c = GetParam();
+    std::vector<int> seen;
+    switch (c.filter) {
+    case Filter::None: break;
+    case Filter::Record: edit->OnKeyPress = [&](TObject *, char &k) { seen.push_back(k); }; break;
+    case Filter::Digits: edit->OnKeyPress = DigitKeys; break;
+    case Filter::Hex: edit->OnKeyPress = HexKeys; break;
+    case Filter::Replace:
+        edit->OnKeyPress = [](TObject *, char &k) {
+            if (k == 'x') k = 'y';
+        };
+        break;
+    }
+    edit->SetText(QString::fromLatin1(c.start));
+    edit->end(false);
+    PutOnClipboard(QString::fromLatin1(c.clipboard));
+    Type(edit, QString::fromLatin1(c.script));
+    EXPECT_EQ(edit->Text(), QString::fromLatin1(c.result));
+    if (c.filter == Filter::Record) {
+        EXPECT_EQ(seen, c.seen);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditKeyTest,
+    ::testing::Values(
+        KeyCase{"DigitsPassBackspacePasses", Filter::Digits, "", "12a3<BS>4", "", "124", {}},
+        KeyCase{"CtrlVIsDroppedByTheDigitRule", Filter::Digits, "1", "<C-v>", "99", "1", {}},
+        KeyCase{"CtrlXIsDroppedByTheDigitRule", Filter::Digits, "12", "<C-a><C-x>", "", "12", {}},
+        KeyCase{"CtrlVPastesWithoutARule", Filter::None, "1", "<C-v>", "99", "199", {}},
+        KeyCase{"ArrowsAndDeleteBypassTheRule", Filter::Digits, "123", "<Home><Right><Del>", "", "13", {}},
+        KeyCase{"HexRuleRaisesLetters", Filter::Hex, "", "a1fG<Enter>", "", "A1F", {}},
+        KeyCase{"HandlerReplacesAKey", Filter::Replace, "", "axb", "", "ayb", {}},
+        KeyCase{"ControlCharactersAsTheirCodes", Filter::Record, "ab", "<C-c><C-v><C-x><BS><Enter><Esc>", "",
+                "a", {3, 22, 24, 8, 13, 27}},
+        KeyCase{"PrintableKeysAsThemselves", Filter::Record, "", "A1 <Left><Del>", "", "A1", {'A', '1', ' '}}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+struct LengthCase {
+    const char *name;
+    int maxLength;
+    const char *programText;
+    const char *script;
+    const char *clipboard;
+    const char *result;
+};
+
+class EditLengthTest : public EditTest, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(EditLengthTest, MaxLengthLimitsTheOperatorNotTheProgram) {
+    const LengthCase &c = GetParam();
+    edit->SetMaxLength(c.maxLength);
+    edit->SetText(QString::fromLatin1(c.programText));
+    edit->end(false);
+    PutOnClipboard(QString::fromLatin1(c.clipboard));
+    Type(edit, QString::fromLatin1(c.script));
+    EXPECT_EQ(edit->Text(), QString::fromLatin1(c.result));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditLengthTest,
+    ::testing::Values(LengthCase{"TypingStopsAtTheLimit", 3, "", "12345", "", "123"},
+                      LengthCase{"ProgramTextIsNotCut", 3, "123456", "", "", "123456"},
+                      LengthCase{"LongProgramTextTakesNoMore", 3, "123456", "7", "", "123456"},
+                      LengthCase{"LongProgramTextMayShrink", 3, "123456", "<BS>", "", "12345"},
+                      LengthCase{"PasteIsCutToFit", 4, "12", "<C-v>", "abcdef", "12ab"},
+                      LengthCase{"PasteOverSelectionFits", 4, "1234", "<C-a><C-v>", "wxyz0", "wxyz"},
+                      LengthCase{"ZeroMeansNoLimit", 0, "", "123456789", "", "123456789"}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+TEST_F(EditTest, OperatorTypingAtTheLimitFiresNoChange) {
+    edit->SetMaxLength(2);
+    Type(edit, QStringLiteral("123"));
+    EXPECT_EQ(changes, (QStringList{"1", "12"}));
+}
+
+TEST_F(EditTest, OnExitWhenFocusMovesToAnotherControl) {
+    auto *other = new TEdit(form);
+    other->show();
+    int exits = 0;
+    edit->OnExit = [&](TObject *) { ++exits; };
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(exits, 1);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The memo: lines as the VCL counts them, appending, limits and keys.
+#include "VclTestSupport.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+
+namespace {
+
+class MemoTest : public ShownForm {
+protected:
+    void SetUp() override {
+        ShownForm::SetUp();
+        memo = new TMemo(form);
+        memo->resize(200, 80);
+        Show(memo);
+    }
+    TMemo *memo = nullptr;
+};
+
+TEST_F(MemoTest, LinesCountAsTheVclCountsThem) {
+    struct Case {
+        const char *text;
+        int count;
+        QStringList lines;
+    } cases[] = {
+        {"", 0, {}},
+        {"a", 1, {"a"}},
+        {"a\n", 1, {"a"}},
+        {"a\nb", 2, {"a", "b"}},
+        {"a\n\n", 2, {"a", ""}},
+        {"\n", 1, {""}},
+        {"a\nb\n", 2, {"a", "b"}},
+    };
+    for (const Case &c : cases) {
+        memo->SetText(QString::fromLatin1(c.text));
+        EXPECT_EQ(memo->Lines()->Count(), c.count) << c.text;
+        EXPECT_EQ(memo->Lines()->ToStringList(), c.lines) << c.text;
+    }
+}
+
+TEST_F(MemoTest, AddAppendsOneLineWhateverTheTextEndsWith) {
+    struct Case {
+        const char *start;
+        const char *after;
+    } cases[] = {{"", "x\n"}, {"a", "a\nx"}, {"a\n", "a\nx\n"}, {"a\n\n", "a\n\nx\n"}};
+    for (const Case &c : cases) {
+        memo->SetText(QString::fromLatin1(c.start));
+        const int before = memo->Lines()->Count();
+        memo->Lines()->Add(QStringLiteral("x"));
+        EXPECT_EQ(memo->Text(), QString::fromLatin1(c.after)) << c.start;
+        EXPECT_EQ(memo->Lines()->Count(), before + 1) << c.start;
+        EXPECT_EQ(memo->Lines()->Strings(before), QStringLiteral("x")) << c.start;
+    }
+}
+
+TEST_F(MemoTest, AppendingScrollsToTheNewLine) {
+    for (int i = 0; i < 100; ++i) memo->Lines()->Add(QStringLiteral("line %1").arg(i));
+    QScrollBar *bar = memo->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    QTextCursor last(memo->document()->findBlockByNumber(99));
+    ASSERT_EQ(last.block().text(), QStringLiteral("line 99"));
+    EXPECT_TRUE(memo->viewport()->rect().contains(memo->cursorRect(last)));
+    memo->ScrollToTop();
+    EXPECT_EQ(bar->value(), 0);
+    memo->ScrollLineDown();
+    EXPECT_EQ(bar->value(), 1);
+}
+
+TEST_F(MemoTest, ClearEmptiesAndFiresOnChangeOnce) {
+    int changes = 0;
+    memo->SetText(QStringLiteral("a\nb"));
+    memo->OnChange = [&](TObject *) { ++changes; };
+    memo->Lines()->Clear();
+    memo->Clear();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(memo->Lines()->Count(), 0);
+}
+
+TEST_F(MemoTest, DeleteAndSetStringsEditSingleLines) {
+    memo->SetText(QStringLiteral("a\nb\nc"));
+    memo->Lines()->SetStrings(1, QStringLiteral("B"));
+    memo->Lines()->Delete(2);
+    EXPECT_EQ(memo->Text(), QStringLiteral("a\nB"));
+    memo->Lines()->Delete(0);
+    EXPECT_EQ(memo->Text(), QStringLiteral("B"));
+}
+
+TEST_F(MemoTest, HexRuleDropsEnterAndRaisesLetters) {
+    memo->OnKeyPress = HexKeys;
+    Type(memo, QStringLiteral("0a<Enter>fz<BS>"));
+    EXPECT_EQ(memo->Text(), QStringLiteral("0A"));
+    Type(memo, QStringLiteral("a b"));
+    EXPECT_EQ(memo->Text(), QStringLiteral("0AAB"));
+}
+
+TEST_F(MemoTest, MaxLengthLimitsTypingAndPastingNotTheProgram) {
+    memo->SetMaxLength(5);
+    Type(memo, QStringLiteral("12<Enter>3456"));
+    EXPECT_EQ(memo->Text(), QStringLiteral("12\n34"));
+    memo->SetText(QStringLiteral("abcdefgh"));
+    EXPECT_EQ(memo->Text(), QStringLiteral("abcdefgh"));
+    memo->SetText(QStringLiteral("ab"));
+    memo->moveCursor(QTextCursor::End);
+    PutOnClipboard(QStringLiteral("wxyz"));
+    Type(memo, QStringLiteral("<C-v>"));
+    EXPECT_EQ(memo->Text(), QStringLiteral("abwxy"));
+}
+
+// Enter and Esc stay in the memo even with default and cancel buttons on the form.
+TEST_F(MemoTest, KeepsEnterAndEscape) {
+    auto *ok = new TBitBtn(form);
+    ok->SetKind(bkOK);
+    auto *cancel = new TBitBtn(form);
+    cancel->SetKind(bkCancel);
+    ok->show();
+    cancel->show();
+    int clicks = 0;
+    ok->OnClick = cancel->OnClick = [&](TObject *) { ++clicks; };
+    memo->setFocus();
+    Type(memo, QStringLiteral("a<Enter>b<Esc>"));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(memo->Text(), QStringLiteral("a\nb"));
+}
+
+}  // namespace
