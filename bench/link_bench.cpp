@@ -1,6 +1,7 @@
 // One link round trip (StopRFwork) through the real library to reader-sim, over TCP loopback and over
 // a pseudo-terminal, next to raw ping-pongs of the same sizes on the same machine. Each benchmark
-// reports the median round trip in microseconds; LinkVsRawTcp runs both interleaved and reports the ratio.
+// reports the median round trip in microseconds; LinkVsRawTcp and LinkVsRawPty run library and raw round
+// trips interleaved and report both medians and their ratio.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -184,10 +185,10 @@ void LibraryPty(benchmark::State &state) {
     Run(state, link);
 }
 
-// Both TCP round trips interleaved, so that a change in machine load hits both alike.
-void LinkVsRawTcp(benchmark::State &state) {
-    RawTcpPeer raw;
-    LibraryLink lib(false);
+// Raw and library round trips interleaved, so that a change in machine load (or CPU clock) hits both alike.
+template <class RawPeer, bool kPty> void LinkVsRaw(benchmark::State &state) {
+    RawPeer raw;
+    LibraryLink lib(kPty);
     std::vector<double> rawUs, libUs;
     for (int i = 0; i < 200; ++i) raw.RoundTrip(), lib.RoundTrip();
     for (auto _ : state) {
@@ -214,7 +215,11 @@ BENCHMARK(RawTcp)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(LibraryTcp)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawPty)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(LibraryPty)->UseManualTime()->Unit(benchmark::kMicrosecond);
+void LinkVsRawTcp(benchmark::State &state) { LinkVsRaw<RawTcpPeer, false>(state); }
+void LinkVsRawPty(benchmark::State &state) { LinkVsRaw<RawPtyPeer, true>(state); }
+
 BENCHMARK(LinkVsRawTcp)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(LinkVsRawPty)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
