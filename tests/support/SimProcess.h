@@ -5,7 +5,8 @@
 //   OpenReader(&h, PORT_TCPIP, sim.Address().c_str());
 //
 // The constructor returns once the simulator has printed its readiness lines (it throws
-// std::runtime_error when it does not start); the destructor stops it by its pid.
+// std::runtime_error when it does not start); the destructor stops it by its pid. The simulator
+// is killed when the thread that started it ends, so start it from the test's main thread.
 #pragma once
 
 #include <sys/types.h>
