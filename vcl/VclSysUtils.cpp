@@ -80,7 +80,9 @@ bool ParseInt(const QString &text, int64_t low, int64_t high, int64_t &value) {
     return true;
 }
 
-QString StripZone(QString format) {
+}  // namespace
+
+QString DropTimeZone(const QString &format) {
     // Remove the time-zone letters outside quotes, with the blanks before them.
     QString out;
     bool quoted = false;
@@ -95,6 +97,8 @@ QString StripZone(QString format) {
     }
     return out.trimmed();
 }
+
+namespace {
 
 QLocale UserLocale() {
     return QLocale::system();
@@ -168,9 +172,14 @@ QString FloatToStr(double value) {
     return s;
 }
 
-QString LongTimeFormat() { return StripZone(UserLocale().timeFormat(QLocale::LongFormat)); }
-QString ShortTimeFormat() { return StripZone(UserLocale().timeFormat(QLocale::ShortFormat)); }
-QString ShortDateFormat() { return UserLocale().dateFormat(QLocale::ShortFormat); }
+QString LongTimeFormat() { return DropTimeZone(UserLocale().timeFormat(QLocale::LongFormat)); }
+QString ShortTimeFormat() { return DropTimeZone(UserLocale().timeFormat(QLocale::ShortFormat)); }
+QString ShortDateFormat() {
+    // A two-digit year would read back as the 1900s; the VCL's short dates carry four.
+    QString f = UserLocale().dateFormat(QLocale::ShortFormat);
+    if (f.contains(QLatin1String("yy")) && !f.contains(QLatin1String("yyyy"))) f.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return f;
+}
 QString LongDateFormat() { return UserLocale().dateFormat(QLocale::LongFormat); }
 QChar DecimalSeparator() {
     const QString s = UserLocale().decimalPoint();

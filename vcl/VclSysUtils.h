@@ -30,6 +30,7 @@ double StrToFloat(const QString &text);         // "'%s' is not a valid floating
 bool TryStrToFloat(const QString &text, double &value);
 QString FloatToStr(double value);                // general format, up to 15 significant digits
 
+QString DropTimeZone(const QString &qtTimeFormat);   // "HH:mm:ss t" -> "HH:mm:ss"
 QString LongTimeFormat();    // e.g. "HH:mm:ss" or "h:mm:ss AP", never a time zone
 QString ShortTimeFormat();
 QString ShortDateFormat();   // e.g. "dd/MM/yyyy"
