@@ -111,12 +111,20 @@ void TRadioGroup::Rebuild() {
         buttons_.push_back(b);
     }
     if (itemIndex_ >= n) itemIndex_ = -1;
+    if (pendingIndex_ >= 0 && n > 0) {
+        itemIndex_ = std::min(pendingIndex_, n - 1);
+        pendingIndex_ = -1;
+    }
     if (itemIndex_ >= 0) buttons_[itemIndex_]->setChecked(true);
     building_ = false;
 }
 
 void TRadioGroup::SetItemIndex(int index) {
     const int n = static_cast<int>(buttons_.size());
+    if (n == 0) {
+        pendingIndex_ = index;
+        return;
+    }
     if (index < -1) index = -1;
     if (index >= n) index = n - 1;
     if (index == itemIndex_) return;

@@ -33,7 +33,8 @@ private:
 };
 
 // A group of radio buttons made from Items, laid out in Columns.
-// ItemIndex rules: below -1 gives -1 (none), past the last item gives the last item.
+// ItemIndex rules: below -1 gives -1 (none), past the last item gives the last item; an index
+// set while there are no items yet (a .ui sets it before them) applies when they arrive.
 // OnClick fires when the chosen item changes, by the operator or by SetItemIndex.
 // In a .ui: dynamic "Items" (string list), "ItemIndex" and "Columns"; the caption is "title".
 class TRadioGroup : public TControlOf<QGroupBox> {
@@ -68,6 +69,7 @@ private:
     QStringList texts_;
     std::vector<TRadioButton *> buttons_;
     int itemIndex_ = -1;
+    int pendingIndex_ = -1;   // an index given before the items, as a .ui gives it
     int columns_ = 1;
     bool building_ = false;
 };

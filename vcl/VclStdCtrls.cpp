@@ -132,7 +132,7 @@ void TEdit::SetText(const QString &t) {
     if (t == text()) return;
     const bool saved = programText_;
     programText_ = true;
-    setText(t);
+    QLineEdit::setText(t);
     programText_ = saved;
 }
 

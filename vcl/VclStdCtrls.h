@@ -59,6 +59,8 @@ public:
     TNotifyEvent OnChange;
     TKeyPressEvent OnKeyPress;
 
+    void setText(const QString &text) { SetText(text); }   // uic's text is the program's too
+
 protected:
     void keyPressEvent(QKeyEvent *e) override;
 

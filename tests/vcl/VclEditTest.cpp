@@ -136,6 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
                       LengthCase{"ZeroMeansNoLimit", 0, "", "123456789", "", "123456789"}),
     [](const auto &param) { return std::string(param.param.name); });
 
+// The context menu's Paste runs the edit's paste(), limited like Ctrl+V.
+TEST_F(EditTest, MenuPasteIsLimitedToo) {
+    edit->SetMaxLength(3);
+    PutOnClipboard(QStringLiteral("12345"));
+    edit->paste();
+    EXPECT_EQ(edit->Text(), QStringLiteral("123"));
+}
+
 TEST_F(EditTest, OperatorTypingAtTheLimitFiresNoChange) {
     edit->SetMaxLength(2);
     Type(edit, QStringLiteral("123"));
