@@ -310,6 +310,15 @@ TEST_F(FrameTest, UpdateReaderSendsTheRateOnlyAfterAComConnect) {
     }
 }
 
+TEST_F(FrameTest, PortChangedWhileLinkedKeepsTheLinkKind) {
+    ChoosePort("USB");
+    ConnectLinked();
+    ChoosePort("COM4");
+    Form().Button3->Click();
+    EXPECT_EQ(fake::Names(), (Calls{"ResetReader", "CloseReader"}));
+    EXPECT_EQ(Panel(0), "COM4:Close");
+}
+
 TEST_F(FrameTest, UpdateReaderRunsEveryStepAndAnyFailureFailsIt) {
     for (const char *failing : {"SetBaudRate", "ResetReader", "CloseReader"}) {
         SCOPED_TRACE(failing);

@@ -32,7 +32,7 @@ Call &Log(const char *fn, std::vector<int64_t> args) {
 }
 
 void CopyOut(const Answer &a, void *dst, size_t capacity) {
-    if (dst) std::memcpy(dst, a.out.data(), std::min(a.out.size(), capacity));
+    if (dst && !a.out.empty()) std::memcpy(dst, a.out.data(), std::min(a.out.size(), capacity));
 }
 
 ReaderStatus Simple(const char *fn, std::vector<int64_t> args) {
