@@ -1,5 +1,6 @@
 // One link round trip (StopRFwork) through the real library to reader-sim, over TCP loopback and over
-// a pseudo-terminal, next to raw ping-pongs of the same sizes on the same machine. Each benchmark
+// a pseudo-terminal, next to raw ping-pongs of the same sizes on the same machine: between two threads
+// of this process (RawTcp, RawPty) and from a plain socket or pty to reader-sim (RawSim*). Each benchmark
 // reports the median round trip in microseconds; LinkVsRawTcp and LinkVsRawPty run library and raw round
 // trips interleaved and report both medians and their ratio.
 #include <arpa/inet.h>
@@ -20,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Protocol.h"
 #include "Reader.h"
 #include "SimProcess.h"
 
@@ -124,6 +126,44 @@ private:
     std::thread echo_;
 };
 
+// A raw client of a reader-sim of its own: a ready-made link test frame written on a plain socket (or a
+// raw pty), the 8-byte reply read back. The same peer as the library's, without the library.
+class RawSimClient {
+public:
+    explicit RawSimClient(bool pty) : sim_(pty ? std::vector<std::string>{"--pty", dir_ / "com1"} : std::vector<std::string>{}) {
+        proto::EncodeInto(proto::kAnyStation, proto::kCmdLinkTest, {}, request_);
+        if (pty) {
+            fd_ = open(sim_.PtyPath().c_str(), O_RDWR | O_NOCTTY);
+            termios t;
+            tcgetattr(fd_, &t);
+            cfmakeraw(&t);
+            tcsetattr(fd_, TCSANOW, &t);
+        } else {
+            fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(sim_.Port());
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (connect(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) throw std::runtime_error("connect");
+            const int one = 1;
+            setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        }
+        if (fd_ < 0) throw std::runtime_error("raw client cannot open the simulated reader");
+    }
+    ~RawSimClient() { close(fd_); }
+    bool RoundTrip() {
+        uint8_t in[kReplyBytes];
+        return write(fd_, request_, kRequestBytes) == ssize_t(kRequestBytes) && ReadFull(fd_, in, sizeof in) &&
+               in[4] == (proto::kCmdLinkTest | proto::kReplyFlag);
+    }
+
+private:
+    test::TempDir dir_;
+    test::SimProcess sim_;
+    int fd_ = -1;
+    uint8_t request_[kRequestBytes];
+};
+
 // The library linked to a reader-sim of its own, over TCP or its pty.
 class LibraryLink {
 public:
@@ -185,9 +225,10 @@ void LibraryPty(benchmark::State &state) {
     Run(state, link);
 }
 
-// Raw and library round trips interleaved, so that a change in machine load (or CPU clock) hits both alike.
-template <class RawPeer, bool kPty> void LinkVsRaw(benchmark::State &state) {
-    RawPeer raw;
+// Raw and library round trips to the simulated reader interleaved, so that a change in machine load (or
+// CPU clock) hits both alike; the ratio is what the library adds.
+template <bool kPty> void LinkVsRaw(benchmark::State &state) {
+    RawSimClient raw(kPty);
     LibraryLink lib(kPty);
     std::vector<double> rawUs, libUs;
     for (int i = 0; i < 200; ++i) raw.RoundTrip(), lib.RoundTrip();
@@ -211,13 +252,25 @@ template <class RawPeer, bool kPty> void LinkVsRaw(benchmark::State &state) {
     state.counters["ratio"] = r > 0 ? l / r : 0;
 }
 
+void RawSimTcp(benchmark::State &state) {
+    RawSimClient raw(false);
+    Run(state, raw);
+}
+
+void RawSimPty(benchmark::State &state) {
+    RawSimClient raw(true);
+    Run(state, raw);
+}
+
+void LinkVsRawTcp(benchmark::State &state) { LinkVsRaw<false>(state); }
+void LinkVsRawPty(benchmark::State &state) { LinkVsRaw<true>(state); }
+
 BENCHMARK(RawTcp)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawSimTcp)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(LibraryTcp)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawPty)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawSimPty)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(LibraryPty)->UseManualTime()->Unit(benchmark::kMicrosecond);
-void LinkVsRawTcp(benchmark::State &state) { LinkVsRaw<RawTcpPeer, false>(state); }
-void LinkVsRawPty(benchmark::State &state) { LinkVsRaw<RawPtyPeer, true>(state); }
-
 BENCHMARK(LinkVsRawTcp)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(LinkVsRawPty)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
