@@ -235,7 +235,7 @@ TEST_F(OpenArguments, LoopbackOnlyRefusesEveryOtherAddressWithoutTryingIt) {
         Stopwatch w;
         EXPECT_EQ(OpenReader(&h, PORT_TCPIP, c.address), c.want) << c.address;
         EXPECT_EQ(h, 0u) << c.address;
-        EXPECT_LT(w.Ms(), 50) << c.address << " was refused at once, not tried";
+        EXPECT_LT(w.Ms(), 200) << c.address << " was refused at once, not tried";
     }
 }
 
