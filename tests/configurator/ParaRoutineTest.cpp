@@ -58,19 +58,25 @@ protected:
     void SetUp() override {
         ConfiguratorFixture::SetUp();
         ConnectLinked();
-        Form().AddPage({TForm1::TabIoParameter, PageRoutines::AnyPage, [this] { page.Query(Form().Routine()); },
-                        [this] { page.Setup(Form().Routine()); }});
+        page = std::make_unique<TestPage>();   // widgets only once the application exists
+        Form().AddPage({TForm1::TabIoParameter, PageRoutines::AnyPage, [this] { page->Query(Form().Routine()); },
+                        [this] { page->Setup(Form().Routine()); }});
         ShowPage(TForm1::TabIoParameter);
         mark = Mark();
     }
     Texts Logged() const { return MessagesSince(mark); }
 
-    TestPage page;
+    void TearDown() override {
+        page.reset();
+        ConfiguratorFixture::TearDown();
+    }
+
+    std::unique_ptr<TestPage> page;
     int mark = 0;
 };
 
 TEST_F(ParaRoutineTest, SetupWritesItemsInOrderAndEndsWithOneLine) {
-    page.Box->SetChecked(true);
+    page->Box->SetChecked(true);
     Form().BitBtn4->Click();
     EXPECT_EQ(Writes(), (std::vector<ParaCall>{{101, 1, {1}},
                                                {129, 1, {44}},
@@ -111,7 +117,7 @@ TEST_F(ParaRoutineTest, ConversionErrorStopsAfterTheItemsBeforeIt) {
     for (const char *text : {"", "12a", "99999999999"}) {
         SCOPED_TRACE(text);
         fake::ClearCalls();
-        page.WordEdit->SetText(text);
+        page->WordEdit->SetText(text);
         const size_t errors = Errors().size();
         mark = Mark();
         Form().BitBtn4->Click();
@@ -129,12 +135,12 @@ TEST_F(ParaRoutineTest, QueryShowsReadValuesAndRunsClickRules) {
     AnswerRead({4});
     Form().BitBtn3->Click();
     EXPECT_EQ(Reads(), (std::vector<ParaCall>{{101, 1, {}}, {129, 1, {}}, {148, 2, {}}, {128, 1, {}}}));
-    EXPECT_TRUE(page.Box->Checked());
-    EXPECT_EQ(page.clicks, 1);
-    EXPECT_TRUE(page.Dependent->isEnabled()) << "the click rule followed the read value";
-    EXPECT_EQ(page.ByteEdit->Text(), "200");
-    EXPECT_EQ(page.WordEdit->Text(), "60000");
-    EXPECT_EQ(page.List->ItemIndex(), 3);
+    EXPECT_TRUE(page->Box->Checked());
+    EXPECT_EQ(page->clicks, 1);
+    EXPECT_TRUE(page->Dependent->isEnabled()) << "the click rule followed the read value";
+    EXPECT_EQ(page->ByteEdit->Text(), "200");
+    EXPECT_EQ(page->WordEdit->Text(), "60000");
+    EXPECT_EQ(page->List->ItemIndex(), 3);
     EXPECT_EQ(Logged(), (Texts{"Query Test Successfully !"}));
 }
 
@@ -145,11 +151,11 @@ TEST_F(ParaRoutineTest, FailedReadLeavesItsControlsAndTheRestStillRun) {
     FailRead();
     Form().BitBtn3->Click();
     EXPECT_EQ(Reads().size(), 4u);
-    EXPECT_FALSE(page.Box->Checked());
-    EXPECT_EQ(page.clicks, 0);
-    EXPECT_EQ(page.ByteEdit->Text(), "7");
-    EXPECT_EQ(page.WordEdit->Text(), "4001");
-    EXPECT_EQ(page.List->ItemIndex(), 2);
+    EXPECT_FALSE(page->Box->Checked());
+    EXPECT_EQ(page->clicks, 0);
+    EXPECT_EQ(page->ByteEdit->Text(), "7");
+    EXPECT_EQ(page->WordEdit->Text(), "4001");
+    EXPECT_EQ(page->List->ItemIndex(), 2);
     EXPECT_EQ(Logged(), (Texts{"Query Box Failed !", "Query List Failed !", "Query Test Failed !"}));
 }
 
@@ -158,7 +164,7 @@ TEST_F(ParaRoutineTest, SilentRoutineLogsNothingEvenWhenItemsFail) {
     FailRead();
     FailRead();
     FailRead();
-    page.Query(Form().SilentRoutine());
+    page->Query(Form().SilentRoutine());
     EXPECT_EQ(Reads().size(), 4u);
     EXPECT_TRUE(Logged().empty());
 }
