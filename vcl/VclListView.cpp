@@ -57,14 +57,16 @@ private:
 
 void TListItem::SetCaption(const QString &caption) {
     if (caption == caption_) return;
+    // Find the row while the old caption still tells where it is.
+    const int from = queued_ ? -1 : owner_->RowOf(this);
     owner_->index_.remove(caption_, this);
     caption_ = caption;
+    key_ = caption.toUpper();
     owner_->index_.insert(caption_, this);
-    if (row_ < 0) return;   // still waiting: sorted when the batch ends
+    if (from < 0) return;   // still queued: sorted when the batch ends
     if (owner_->sortType_ == stText) {
         // Take it out and put it back in its place.
         auto &order = owner_->order_;
-        const int from = row_;
         order.erase(order.begin() + from);
         const int to = owner_->InsertPosition(this);
         order.insert(order.begin() + to, this);
@@ -103,7 +105,7 @@ QStringList TListItem::SubItems() const {
 
 int TListItem::Index() const {
     owner_->Flush();
-    return row_;
+    return owner_->RowOf(this);
 }
 
 // ---- TListView
@@ -172,7 +174,7 @@ void TListView::SetSortTypeName(const QString &name) {
 }
 
 bool TListView::Less(const TListItem *a, const TListItem *b) const {
-    return QString::compare(a->caption_, b->caption_, Qt::CaseInsensitive) < 0;
+    return a->key_ < b->key_;
 }
 
 int TListView::InsertPosition(const TListItem *item) const {
@@ -199,27 +201,51 @@ TListItem *TListView::Add(const QString &caption, const QStringList &subItems) {
 void TListView::Flush() {
     if (waiting_.empty()) return;
     const int oldSize = static_cast<int>(order_.size());
+    const int k = static_cast<int>(waiting_.size());
     int first;
+    for (TListItem *w : waiting_) w->queued_ = false;
     if (sortType_ != stText) {
         first = oldSize;
         order_.insert(order_.end(), waiting_.begin(), waiting_.end());
+        Renumber(first);
     } else {
         auto less = [this](const TListItem *a, const TListItem *b) { return Less(a, b); };
         std::stable_sort(waiting_.begin(), waiting_.end(), less);
-        first = InsertPosition(waiting_.front());
-        // One merge pass over the tail from the first place that changes.
-        std::vector<TListItem *> tail;
-        tail.reserve(oldSize - first + waiting_.size());
-        std::merge(order_.begin() + first, order_.end(), waiting_.begin(), waiting_.end(), std::back_inserter(tail), less);
-        order_.resize(first);
-        order_.insert(order_.end(), tail.begin(), tail.end());
+        // Merge from the back in place: each new item finds its place by binary search among
+        // the old ones, and the old ones behind it move up in one block. The old rows that
+        // move keep a stale row_, found again by RowOf when asked.
+        order_.resize(oldSize + k);
+        int src = oldSize, dst = oldSize + k;
+        for (int j = k - 1; j >= 0; --j) {
+            TListItem *w = waiting_[j];
+            const int pos = static_cast<int>(std::upper_bound(order_.begin(), order_.begin() + src, w, less) - order_.begin());
+            std::move_backward(order_.begin() + pos, order_.begin() + src, order_.begin() + dst);
+            dst -= src - pos;
+            src = pos;
+            order_[--dst] = w;
+            w->row_ = dst;
+        }
+        first = src;
     }
     waiting_.clear();
-    Renumber(first);
     if (first < oldSize) {
         dirtyFirst_ = dirtyFirst_ < 0 ? first : std::min(dirtyFirst_, first);
         dirtyLast_ = std::max(dirtyLast_, oldSize - 1);
     }
+}
+
+int TListView::RowOf(const TListItem *item) const {
+    const int n = static_cast<int>(order_.size());
+    if (item->row_ >= 0 && item->row_ < n && order_[item->row_] == item) return item->row_;
+    if (sortType_ == stText) {
+        auto less = [this](const TListItem *a, const TListItem *b) { return Less(a, b); };
+        auto it = std::lower_bound(order_.begin(), order_.end(), item, less);
+        for (; it != order_.end() && !less(item, *it); ++it)
+            if (*it == item) return item->row_ = static_cast<int>(it - order_.begin());
+    }
+    // Unsorted lists only move rows on a delete: renumber them all once.
+    const_cast<TListView *>(this)->Renumber(0);
+    return item->row_;
 }
 
 void TListView::Renumber(int from) {
@@ -250,13 +276,14 @@ void TListView::Notify() {
 }
 
 void TListView::CellChanged(TListItem *item, int column) {
-    if (item->row_ < 0) return;
+    if (item->queued_) return;
+    const int row = RowOf(item);
     if (Updating()) {
-        dirtyFirst_ = dirtyFirst_ < 0 ? item->row_ : std::min(dirtyFirst_, item->row_);
-        dirtyLast_ = std::max(dirtyLast_, item->row_);
+        dirtyFirst_ = dirtyFirst_ < 0 ? row : std::min(dirtyFirst_, row);
+        dirtyLast_ = std::max(dirtyLast_, row);
         return;
     }
-    if (item->row_ < shownRows_) model_->Changed(item->row_, column, item->row_, column);
+    if (row < shownRows_) model_->Changed(row, column, row, column);
 }
 
 TListItem *TListView::FindCaption(const QString &caption) const {
@@ -266,7 +293,8 @@ TListItem *TListView::FindCaption(const QString &caption) const {
     for (++it; it != index_.cend() && it.key() == caption; ++it) {
         // Equal captions: the first in display order; waiting ones come after the shown ones.
         const TListItem *cand = it.value();
-        if (cand->row_ >= 0 && (best->row_ < 0 || cand->row_ < best->row_)) best = it.value();
+        if (cand->queued_) continue;
+        if (best->queued_ || RowOf(cand) < RowOf(best)) best = it.value();
     }
     return best;
 }
@@ -282,9 +310,8 @@ void TListView::Delete(TListItem *item) {
     if (!item || item->owner_ != this) return;
     Flush();
     index_.remove(item->caption_, item);
-    const int row = item->row_;
+    const int row = RowOf(item);
     order_.erase(order_.begin() + row);
-    Renumber(row);
     const int old = shownRows_;
     if (row < old) {
         dirtyFirst_ = dirtyFirst_ < 0 ? row : std::min(dirtyFirst_, row);

@@ -37,12 +37,15 @@ public:
 
 private:
     friend class TListView;
-    TListItem(TListView *owner, QString caption) : owner_(owner), caption_(std::move(caption)) {}
+    TListItem(TListView *owner, QString caption) : owner_(owner), caption_(std::move(caption)), key_(caption_.toUpper()) {}
     TListView *owner_;
     QString caption_;
+    QString key_;   // the caption in upper case, the sort key (shares the caption's text when equal)
     std::vector<QString> subItems_;
     qintptr data_ = 0;
-    int row_ = -1;   // -1 while waiting in a batch
+    // Last known row; rows that moved are found again on demand, so an insert never renumbers.
+    mutable int row_ = -1;
+    bool queued_ = true;   // added in a batch that has not been merged yet
 };
 
 enum TSortType { stNone, stText };
@@ -96,6 +99,7 @@ private:
     void Notify();                // tells the view what changed since the last notify
     void CellChanged(TListItem *item, int column);
     void Renumber(int from);
+    int RowOf(const TListItem *item) const;   // its row now; the item must be merged
     bool Less(const TListItem *a, const TListItem *b) const;
     int InsertPosition(const TListItem *item) const;
 
