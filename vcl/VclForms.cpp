@@ -53,8 +53,11 @@ bool IsMemo(const QWidget *w) {
 }  // namespace
 
 TButton *TForm::DialogKeyTarget(int key) const {
+    return DialogKeyTarget(key, focusWidget());
+}
+
+TButton *TForm::DialogKeyTarget(int key, QWidget *focus) const {
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    QWidget *focus = QApplication::focusWidget();
     if (focus && focus->window() != this) focus = nullptr;
     if (enter) {
         if (auto *b = qobject_cast<TButton *>(focus)) return b->isEnabled() ? b : nullptr;
@@ -81,11 +84,14 @@ bool TForm::eventFilter(QObject *watched, QEvent *event) {
     if (e->modifiers() & ~Qt::KeypadModifier) return false;
     auto *w = static_cast<QWidget *>(watched);
     if (w->window() != this) return false;
-    // Only the first delivery, not the copies Qt hands to the parents of a control that ignored it.
-    QWidget *focus = QApplication::focusWidget();
-    if (focus ? w != focus : w != this) return false;
-    if (IsMemo(focus)) return false;
-    TButton *target = DialogKeyTarget(key);
+    // The first delivery decides; the copies for the parents (a memo ignores Esc) do not.
+    const bool copy = event == lastKey_ && e->timestamp() == lastStamp_ && lastReceiver_ && w->isAncestorOf(lastReceiver_);
+    if (copy) return false;
+    lastKey_ = event;
+    lastStamp_ = e->timestamp();
+    lastReceiver_ = w;
+    if (IsMemo(w)) return false;
+    TButton *target = DialogKeyTarget(key, w);
     if (!target) return false;
     target->Click();
     return true;

@@ -3,6 +3,7 @@
 
 #include "VclCore.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class TButton;
@@ -38,6 +39,8 @@ public:
     // The button Enter or Esc would click now (null when none); key is Qt::Key_Return or
     // Qt::Key_Escape. Public so tests can check the choice.
     TButton *DialogKeyTarget(int key) const;
+    // The same, for a key typed into the control `from`.
+    TButton *DialogKeyTarget(int key, QWidget *from) const;
 
     TNotifyEvent OnShow;
     TNotifyEvent OnClose;
@@ -49,4 +52,9 @@ protected:
 
 private:
     bool placed_ = false;
+    // The key event last seen and the control it went to first, to know Qt's copies of it
+    // handed to the parents of a control that ignored it.
+    const QEvent *lastKey_ = nullptr;
+    quint64 lastStamp_ = 0;
+    QPointer<QWidget> lastReceiver_;
 };

@@ -120,6 +120,18 @@ TEST_F(KeysTest, KeyNoButtonTakesReachesTheEdit) {
     EXPECT_EQ(seen, (std::vector<int>{13}));
 }
 
+// Keys sent to a control of a window that is not the active one (as form tests send them).
+TEST_F(KeysTest, KeysRouteInAnInactiveWindowToo) {
+    TForm other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTest::keyClick(W("editB"), Qt::Key_Return);
+    QTest::keyClick(W("memo"), Qt::Key_Escape);
+    EXPECT_EQ(clicked, QStringList{"okB"});
+}
+
 TEST_F(KeysTest, PageControlChangeOnlyOnTheOperatorsChange) {
     int changes = 0;
     pages->OnChange = [&](TObject *) { ++changes; };
