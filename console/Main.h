@@ -86,6 +86,44 @@ public:
 
     // ---- Gen2 memory ----
     void BindGen2MemoryPage();
+    void BitBtn15Click(TObject *Sender);     // read words
+    void BitBtn16Cick(TObject *Sender);      // write one word
+    void Button6Click(TObject *Sender);      // content list
+    void Button5Click(TObject *Sender);      // EPC length
+    void BitBtn47Click(TObject *Sender);     // multi-word write
+    void BitBtn48Click(TObject *Sender);     // multi-word read
+    void BitBtn49Click(TObject *Sender);     // multi-word write, then read back
+    void ComboBox4Change(TObject *Sender);   // address and length for the bank
+    void ComboBox18Change(TObject *Sender);  // Memo6 gets the area's pattern
+    void Edit9Exit(TObject *Sender);         // write address at least 2
+    void Edit7Exit(TObject *Sender);         // the focus stays until four characters
+    void CheckBox7Click(TObject *Sender);
+    void CheckBox6Click(TObject *Sender);
+    void CheckBox9Click(TObject *Sender);
+    void CheckBox10Click(TObject *Sender);
+    void N3Click(TObject *Sender);           // clears Memo6
+    void N4Click(TObject *Sender);           // clears Memo7
+
+    // Hex memo text to bytes, shared by the multi-byte pages: the lines joined with nothing
+    // between them, two characters a byte, the first the high nibble; an odd last character is
+    // dropped. A character below '9' + 1 counts as code - 48, any other as code - 55, in 8 bits,
+    // so pasted non-hex text still gives bytes. Callers apply their own byte limit.
+    static std::vector<uint8_t> ParseHexText(const TStrings &lines);
+
+    // Elapsed time of one tag operation as the success lines show it: whole hours are dropped.
+    struct OperationSpan {
+        int minutes = 0;
+        int seconds = 0;
+        int milliseconds = 0;
+    };
+    // From the start reading to the end reading (both Now()); a clock set back gives 0.
+    static OperationSpan OperationTime(const TDateTime &start, const TDateTime &end);
+
+    // The pop-up menus of Memo6 and Memo7, each with its one "Clear Data" item.
+    TPopupMenu *PopupMenu4 = nullptr;
+    TMenuItem *N3 = nullptr;
+    TPopupMenu *PopupMenu5 = nullptr;
+    TMenuItem *N4 = nullptr;
 
 protected:
     // Binds a member handler to this form: Button1->OnClick = Bind(&TForm1::Button1Click).
