@@ -83,6 +83,43 @@ public:
 
     // ---- Tag identification ----
     void BindIdentificationPage();
+    // Repeated identifications: ISO 18000-6B (Timer1), Gen2 EPC (Timer3), Gen2 TID (Timer4).
+    void BitBtn1Cick(TObject *Sender);     // ISO Start; the name has always lacked its "l"
+    void BitBtn13Click(TObject *Sender);   // EPC Start
+    void BitBtn4Click(TObject *Sender);    // TID Start
+    void BitBtn10Click(TObject *Sender);   // ISO Stop
+    void BitBtn14Click(TObject *Sender);   // EPC Stop
+    void BitBtn9Click(TObject *Sender);    // TID Stop
+    void Timer1Timer(TObject *Sender);
+    void Timer3Timer(TObject *Sender);
+    void Timer4Timer(TObject *Sender);
+    // One-shot identifications with a variable ID length (Extended Function).
+    void BitBtn43Click(TObject *Sender);   // EPC
+    void BitBtn51Click(TObject *Sender);   // TID
+
+    // Timer interval in ms by interval list index; rows ISO, EPC, TID. "10ms" is 20 on purpose.
+    static constexpr int IdentifyIntervals[3][7] = {
+        {20, 20, 50, 100, 200, 500, 1000},
+        {20, 20, 50, 100, 200, 500, 1000},
+        {20, 20, 50, 100, 200, 500, 1000},
+    };
+    // Made in BindIdentificationPage, off until a Start.
+    TTimer *Timer1 = nullptr;
+    TTimer *Timer3 = nullptr;
+    TTimer *Timer4 = nullptr;
+
+private:
+    struct RepeatedIdentification;
+    RepeatedIdentification Repeated(int row);
+    void StartRepeated(int row);
+    void TickRepeated(int row);
+    void StopRepeated(int row);
+    void IdentifyOnce(TagType type, uint8_t words, bool single, bool multiple, const QString &singleText,
+                      int keyBytes);
+    // Counts a sighting: raises the row of key by one, or adds a row for it.
+    void AddTagToList(const TagRecord &record, const QString &key);
+
+public:
 
     // ---- Gen2 memory ----
     void BindGen2MemoryPage();
