@@ -514,6 +514,18 @@ void TListBox::SetItemIndex(int index) {
 
 TCheckListBox::TCheckListBox(QWidget *parent) : TListBox(parent) {
     checkable_ = true;
+    // Items a .ui adds through the Qt API get their check mark too.
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        settingCheck_ = true;
+        for (int i = first; i <= last; ++i) {
+            QListWidgetItem *it = item(i);
+            if (!it || (it->flags() & Qt::ItemIsUserCheckable)) continue;
+            it->setData(Qt::UserRole + 1, false);
+            it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+            it->setCheckState(Qt::Unchecked);
+        }
+        settingCheck_ = false;
+    });
     connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         const bool now = item->checkState() == Qt::Checked;
         if (item->data(Qt::UserRole + 1).toBool() == now) return;

@@ -37,6 +37,10 @@ TEST(Layout, PromotedControlsTakeTheirPropertiesFromTheUiFile) {
     EXPECT_EQ(ui.StatusBar1->Panels(1)->Alignment(), taCenter);
     EXPECT_EQ(ui.StatusBar1->Panels(2)->Alignment(), taLeftJustify);
     EXPECT_FALSE(ui.Image1->Empty());
+    ASSERT_EQ(ui.CheckListBox1->Count(), 2);
+    EXPECT_FALSE(ui.CheckListBox1->Checked(0));
+    EXPECT_TRUE(ui.CheckListBox1->Checked(1));
+    EXPECT_TRUE(ui.CheckListBox1->item(0)->flags() & Qt::ItemIsUserCheckable);
     EXPECT_EQ(form.FindControl<TEdit>(QStringLiteral("Edit1")), edit);
 }
 
