@@ -4,6 +4,8 @@
 #include "Gen2Timed.h"
 #include "SimProcess.h"
 
+#include <algorithm>
+
 namespace {
 
 class Gen2EndToEndTest : public ConsoleWindowFixture {
@@ -64,6 +66,14 @@ TEST_F(Gen2EndToEndTest, EpcPatternWriteAndReadShowsInTheNextIdentification) {
     ASSERT_EQ(form->Memo7->Lines()->Count(), 1);
     EXPECT_EQ(form->Memo7->Lines()->Strings(0).toStdString(), "0102030405060708090A0B0C");
 
+    // The console's next multiple-tag EPC identification lists the new EPC, not the old one.
+    form->RadioButton14->SetChecked(true);
+    Click("BitBtn43");
+    EXPECT_TRUE(LastMessage().starts_with("Identify ")) << LastMessage();
+    EXPECT_NE(form->ListView1->FindCaption(QStringLiteral("01  02  03  04  05  06  07  08  09  0A  0B  0C  ")),
+              nullptr);
+    EXPECT_EQ(form->ListView1->FindCaption(QStringLiteral("30  08  33  B2  DD  D9  01  40  00  00  00  01  ")),
+              nullptr);
     const auto epcs = IdentifiedEpcs();
     EXPECT_NE(std::find(epcs.begin(), epcs.end(), "0102030405060708090A0B0C"), epcs.end());
     EXPECT_EQ(std::find(epcs.begin(), epcs.end(), "300833B2DDD9014000000001"), epcs.end());
