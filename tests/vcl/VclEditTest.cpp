@@ -63,6 +63,8 @@ struct KeyCase {
     std::vector<int> seen;   // with Filter::Record: the key codes the handler saw
 };
 
+void PrintTo(const KeyCase &c, std::ostream *os) { *os << c.name; }
+
 class EditKeyTest : public EditTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(EditKeyTest, KeyPressFiltersTypedCharacters) {
@@ -112,6 +114,8 @@ struct LengthCase {
     const char *clipboard;
     const char *result;
 };
+
+void PrintTo(const LengthCase &c, std::ostream *os) { *os << c.name; }
 
 class EditLengthTest : public EditTest, public ::testing::WithParamInterface<LengthCase> {};
 

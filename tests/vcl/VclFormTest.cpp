@@ -78,6 +78,8 @@ struct KeyRoute {
     const char *clicks;     // the button clicked, or "" for none
 };
 
+void PrintTo(const KeyRoute &c, std::ostream *os) { *os << c.name; }
+
 class KeyRouteTest : public KeysTest, public ::testing::WithParamInterface<KeyRoute> {};
 
 TEST_P(KeyRouteTest, EnterAndEscapeClickTheRightButton) {
