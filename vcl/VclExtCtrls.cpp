@@ -178,6 +178,11 @@ QImage DecodeJpeg(const QByteArray &bytes) {
         jpeg_destroy_decompress(&info);
         return {};
     }
+    // A picture for a window: refuse sizes that only a forged header would claim.
+    if (info.image_width > 16384 || info.image_height > 16384) {
+        jpeg_destroy_decompress(&info);
+        return {};
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height), QImage::Format_RGB888);

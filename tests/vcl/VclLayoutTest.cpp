@@ -74,6 +74,13 @@ TEST(Picture, BytesThatAreNoJpegRaise) {
     EXPECT_TRUE(DecodeJpeg(jpeg.left(jpeg.size() / 2)).size() == QSize(240, 150) ||
                 DecodeJpeg(jpeg.left(jpeg.size() / 2)).isNull());
     EXPECT_THROW(image.LoadFromFile(QStringLiteral("/nonexistent/x.jpg")), EConvertError);
+    // A header claiming a huge picture is refused before any memory is taken for it.
+    QByteArray forged = jpeg;
+    const int sof = forged.indexOf(QByteArray("\xff\xc0", 2));
+    ASSERT_GT(sof, 0);
+    forged[sof + 5] = '\xff';   // height, high byte
+    forged[sof + 7] = '\xff';   // width, high byte
+    EXPECT_TRUE(DecodeJpeg(forged).isNull());
 }
 
 TEST(Dialogs, TestHookAnswersInsteadOfADialog) {
