@@ -132,6 +132,10 @@ TEST_F(FrameLinkTest, StartState) {
     EXPECT_EQ(form->ComboBox1->Tag(), 0);
     EXPECT_TRUE(fake::Calls().empty());   // showing the window calls nothing
     EXPECT_TRUE(form->windowTitle().startsWith(QLatin1String("Lumetto ")));
+    // A fixed-size window: the operator cannot resize it.
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_EQ(form->size(), form->minimumSize());
+    EXPECT_FALSE(form->Image1->Empty());   // the picture made it into the program
 }
 
 TEST_F(FrameLinkTest, DisconnectClosesAndNamesThePortNowChosen) {
