@@ -13,8 +13,9 @@
 // Each test gets a fresh fake and a fresh window in its start state, with FormShow already run
 // (one log line, "Program Running... !"). Helpers: Get<T>(name), Click(name), Choose(combo,
 // index) and Choose(name, itemText) as the operator's choice, ChoosePage(pages, index),
-// Type(control, text) and Retype(edit, text) key by key, LogLines(), Messages() (lines without
-// number and time), LastMessage(), Panel(i), errors.
+// Type(control, text) and Retype(edit, text) key by key, Press(control, key), WaitFor(done,
+// timeoutMs) for timers, LogLines(), Messages() (lines without number and time), LastMessage(),
+// Panel(i), errors.
 #pragma once
 
 #include "ConsoleWindowFixture.h"

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,18 @@ protected:
         else
             QTest::keyClicks(edit, text);
         QApplication::processEvents();
+    }
+
+    // Sends one key to a control, as Enter or Esc pressed while it has the focus.
+    void Press(QWidget *control, Qt::Key key) {
+        control->setFocus();
+        QTest::keyClick(control, key);
+        QApplication::processEvents();
+    }
+
+    // Runs the event loop (timers included) until done() holds or the time is up.
+    static bool WaitFor(const std::function<bool()> &done, int timeoutMs = 5000) {
+        return QTest::qWaitFor(done, timeoutMs);
     }
 
     // ---- log ----

@@ -303,3 +303,15 @@ TEST_F(FrameLinkTest, LinkBoundSetHoldsDisconnectResetAndPresentOperations) {
             EXPECT_TRUE(has(name)) << name;
         }
 }
+
+TEST_F(FrameLinkTest, EnterOnAFocusedFrameButtonClicksIt) {
+    // Without a link every default and cancel button of the start page is disabled, and the
+    // frame's own buttons are neither: Enter and Esc on a list do nothing.
+    Press(form->ComboBox12, Qt::Key_Return);
+    Press(form->ComboBox12, Qt::Key_Escape);
+    EXPECT_TRUE(fake::Calls().empty());
+    EXPECT_TRUE(form->isVisible());
+
+    Press(form->Button1, Qt::Key_Return);
+    EXPECT_EQ(fake::Names(), (Names{"OpenReader", "StopRFwork", "GetFirmwareVersion", "GetSdkVersion"}));
+}
