@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -276,4 +277,19 @@ BENCHMARK(LinkVsRawPty)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Ping-pongs between processes on different CPUs swing between about 10 and 80 microseconds with the
+// CPUs' idle states and placement, which hides what the library costs. Unless LINK_BENCH_SPREAD is set,
+// the benchmark and the simulators it starts (they inherit it) share the CPU it starts on.
+int main(int argc, char **argv) {
+    if (!std::getenv("LINK_BENCH_SPREAD")) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
