@@ -1,5 +1,6 @@
 // The reader's link commands: link test, firmware version, serial rate code and reset.
 #include "Modules.h"
+#include "ParameterMemory.h"
 #include "Protocol.h"
 
 namespace sim {
@@ -22,7 +23,11 @@ public:
         });
         model.Register(proto::kCmdSetBaudRate, [&model](std::span<const uint8_t> request) {
             if (request.size() != 1 || request[0] > ReaderModel::kMaxBaudCode) return Reply{proto::kDevBadRequest, {}};
-            model.SetPendingBaudCode(request[0]);
+            // The code lives in the parameter memory, so it reads back and survives a restart;
+            // writing it stages it for the next reset.
+            const uint8_t code = request[0];
+            if (!model.Get<ParameterModule>().Write(para::kSerialRate, std::span<const uint8_t>(&code, 1)))
+                return Reply{proto::kDevBusy, {}};
             return Reply{};
         });
         model.Register(proto::kCmdReset, [&model](std::span<const uint8_t> request) {

@@ -154,6 +154,19 @@ TEST_F(StateFolder, SettingsSurviveARestartOnTheSameFile) {
     EXPECT_EQ(again.model.ReaderNumber(), 4);
 }
 
+TEST_F(StateFolder, TheRateCodeOfSetBaudRateIsTheParameterAndSurvivesARestart) {
+    {
+        Harness h(State());
+        ASSERT_EQ(h.Call(proto::kCmdSetBaudRate, {2}).status, proto::kDevOk);
+        EXPECT_EQ(Bytes(h.GetParam(131, 1)), std::vector<uint8_t>{2});
+        EXPECT_EQ(h.model.ActiveBaudCode(), 0);
+        h.model.Reboot();
+        EXPECT_EQ(h.model.ActiveBaudCode(), 2);
+    }
+    Harness again(State());
+    EXPECT_EQ(again.model.ActiveBaudCode(), 2);
+}
+
 TEST_F(StateFolder, NoFileMeansFactoryValuesAndNothingWrittenUntilASet) {
     Harness h(State());
     EXPECT_EQ(h.model.Get<sim::ParameterModule>().Bytes(), sim::FactoryParameters());
