@@ -283,15 +283,16 @@ ReaderStatus Link::Exchange(uint8_t station, uint8_t command, std::span<const ui
     if (ReaderStatus s = Write(tx_, size, deadline, why)) return s;
 
     proto::DecodeStatus dropped = proto::DecodeStatus::kOk;
+    bool otherReply = false;
     for (;;) {
         const proto::ReplyScan scan = proto::FindReply(std::span<const uint8_t>(rx_, used_), command, station);
         dropped = proto::Worse(dropped, scan.dropped);
+        otherReply = otherReply || scan.otherReply;
         switch (scan.status) {
         case proto::ReplyStatus::kFound:
             reply = scan.payload;
             device = scan.device;
             return READER_OK;
-        case proto::ReplyStatus::kWrongCommand: why = "reply to another command"; return READER_ERR_FRAME;
         case proto::ReplyStatus::kWrongStation: why = "reply from another station"; return READER_ERR_STATION;
         case proto::ReplyStatus::kNoStatus: why = "reply without a status byte"; return READER_ERR_FRAME;
         case proto::ReplyStatus::kNeedMore: break;
@@ -307,7 +308,10 @@ ReaderStatus Link::Exchange(uint8_t station, uint8_t command, std::span<const ui
             case proto::DecodeStatus::kTooLarge: why = "no valid reply within the time-out (reply too large)"; break;
             case proto::DecodeStatus::kBadStart:
             case proto::DecodeStatus::kBadLength: why = "no valid reply within the time-out (garbage received)"; break;
-            default: why = used_ ? "no whole reply within the time-out (reply cut short)" : "no reply within the time-out";
+            default:
+                why = used_        ? "no whole reply within the time-out (reply cut short)"
+                      : otherReply ? "no reply within the time-out (only replies to other commands)"
+                                   : "no reply within the time-out";
             }
             return READER_ERR_TIMEOUT;
         }

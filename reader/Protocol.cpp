@@ -125,11 +125,14 @@ ReplyScan FindReply(std::span<const uint8_t> buf, uint8_t command, uint8_t stati
         pos += r.consumed;
         // Our own request echoed back, or any other frame that is no reply: not for us.
         if (!(r.frame.command & kReplyFlag)) continue;
+        // A reply to an earlier request that came after its time-out: not the one awaited.
+        if (r.frame.command != (command | kReplyFlag)) {
+            scan.otherReply = true;
+            continue;
+        }
         scan.consumed = pos;
         scan.station = r.frame.station;
-        if (r.frame.command != (command | kReplyFlag)) {
-            scan.status = ReplyStatus::kWrongCommand;
-        } else if (station != kAnyStation && r.frame.station != station) {
+        if (station != kAnyStation && r.frame.station != station) {
             scan.status = ReplyStatus::kWrongStation;
         } else if (r.frame.payload.empty()) {
             scan.status = ReplyStatus::kNoStatus;

@@ -89,7 +89,6 @@ const char *DecodeStatusText(DecodeStatus s);
 enum class ReplyStatus {
     kFound,         // the reply; `payload` and `device` are set
     kNeedMore,      // no whole reply yet; `consumed` bytes can be dropped
-    kWrongCommand,  // a reply to another command
     kWrongStation,  // a reply from another station than the one addressed
     kNoStatus,      // a reply without its device status byte
 };
@@ -101,6 +100,7 @@ struct ReplyScan {
     uint8_t device = kDevOk;                // device status byte of the reply
     std::span<const uint8_t> payload;       // reply payload after the status byte
     DecodeStatus dropped = DecodeStatus::kOk;  // the most telling kind of damaged data skipped (see Worse)
+    bool otherReply = false;                // a reply to another command was skipped (one that came too late)
 };
 
 // Of two kinds of damaged data, the one that better explains a missing reply: a length beyond any
@@ -108,7 +108,7 @@ struct ReplyScan {
 DecodeStatus Worse(DecodeStatus a, DecodeStatus b);
 
 // Scans `buf` for the reply to `command` sent to `station`. Garbage and damaged frames are skipped;
-// frames that are not replies (no kReplyFlag) too. With station kAnyStation a reply from any station
+// frames that are not replies (no kReplyFlag) too, and replies to other commands. With station kAnyStation a reply from any station
 // is taken. Pure: never reads past `buf`, never allocates.
 ReplyScan FindReply(std::span<const uint8_t> buf, uint8_t command, uint8_t station);
 

@@ -129,6 +129,19 @@ TEST_P(Misbehaving, ALateReplyDoesNotSpoilTheNextExchange) {
     EXPECT_EQ(StopRFwork(h), READER_OK);
 }
 
+TEST_P(Misbehaving, ALateReplyArrivingDuringTheNextExchangeIsPassedOver) {
+    setenv("READER_TIMEOUT_MS", "500", 1);
+    test::TempDir dir;
+    // The firmware reply comes halfway through the next exchange, whose request then waits behind it.
+    test::SimProcess sim(SimArgs(GetParam(), dir, {"--fault", "late", "--fault-command", "2", "--fault-delay-ms", "750"}));
+    ReaderHandle h = 0;
+    ASSERT_EQ(OpenKept(sim, GetParam(), h), READER_OK);
+    VersionRecord v{};
+    EXPECT_EQ(GetFirmwareVersion(h, &v), READER_ERR_TIMEOUT);
+    EXPECT_EQ(StopRFwork(h), READER_OK);
+    EXPECT_EQ(StopRFwork(h), READER_OK);
+}
+
 TEST_P(Misbehaving, TheOtherCommandsOfAFaultyReaderStillWork) {
     test::TempDir dir;
     test::SimProcess sim(SimArgs(GetParam(), dir, {"--fault", "oversize", "--fault-command", "2"}));

@@ -116,12 +116,26 @@ TEST(FindReply, JudgesTheFirstReplyFound) {
         {"own station", Reply(2, proto::kCmdLinkTest, {}), 2, ReplyStatus::kFound},
         {"any station takes every reply", Reply(7, proto::kCmdLinkTest, {}), proto::kAnyStation, ReplyStatus::kFound},
         {"foreign station", Reply(3, proto::kCmdLinkTest, {}), 2, ReplyStatus::kWrongStation},
-        {"reply to another command", Reply(2, proto::kCmdReset, {}), 2, ReplyStatus::kWrongCommand},
         {"no status byte", Frame(2, proto::kCmdLinkTest | proto::kReplyFlag, {}), 2, ReplyStatus::kNoStatus},
         {"half a reply", Bytes{0xA5, 2, 0, 2, 0x81}, 2, ReplyStatus::kNeedMore},
         {"only a request", Frame(2, proto::kCmdLinkTest, {}), 2, ReplyStatus::kNeedMore},
     };
     for (const auto &c : cases) EXPECT_EQ(proto::FindReply(c.bytes, proto::kCmdLinkTest, c.station).status, c.want) << c.what;
+}
+
+TEST(FindReply, PassesOverALateReplyToAnotherCommand) {
+    Bytes stream = Reply(2, proto::kCmdFirmwareVersion, {2, 6, 0, 3});
+    const auto alone = proto::FindReply(stream, proto::kCmdLinkTest, 2);
+    EXPECT_EQ(alone.status, ReplyStatus::kNeedMore);
+    EXPECT_EQ(alone.consumed, stream.size());
+    EXPECT_TRUE(alone.otherReply);
+
+    const Bytes awaited = Reply(2, proto::kCmdLinkTest, {});
+    stream.insert(stream.end(), awaited.begin(), awaited.end());
+    const auto scan = proto::FindReply(stream, proto::kCmdLinkTest, 2);
+    ASSERT_EQ(scan.status, ReplyStatus::kFound);
+    EXPECT_EQ(scan.consumed, stream.size());
+    EXPECT_TRUE(scan.payload.empty());
 }
 
 TEST(FindReply, KeepsAPartialFrameAndDropsWhatCameBefore) {
