@@ -195,10 +195,11 @@ TEST_F(Trace, NamesTheReasonOfEachOpenFailure) {
         const char *reason;
         std::function<void()> call;
     };
+    const test::ClosedPort closed;
     const std::string locked = dir / "locked";
     close(open(locked.c_str(), O_CREAT | O_WRONLY, 0000));
     std::vector<Case> cases = {
-        {"connection refused", [&] { OpenReader(&h, PORT_TCPIP, "127.0.0.1:1"); }},
+        {"connection refused", [&] { OpenReader(&h, PORT_TCPIP, closed.Address().c_str()); }},
         {"READER_LOOPBACK_ONLY", [&] { OpenReader(&h, PORT_TCPIP, "192.168.0.1"); }},
         {"no such device", [&] { setenv("READER_COM3", (dir / "none").c_str(), 1), OpenReader(&h, PORT_SERIAL, "COM3"); }},
         {"device busy", [&] { OpenKept(sim, Via::kPty, kept), Open(sim, Via::kPty, h); }},

@@ -254,6 +254,8 @@ TEST_F(OpenArguments, LoopbackAddressesAreTaken) {
 }
 
 TEST_F(OpenArguments, BadArgumentsFailCleanly) {
+    const test::ClosedPort closed;
+    const std::string nobody = closed.Address();
     struct Case {
         const char *what;
         PortType type;
@@ -266,14 +268,14 @@ TEST_F(OpenArguments, BadArgumentsFailCleanly) {
         {"port 0", PORT_TCPIP, "127.0.0.1:0", READER_ERR_ARGUMENT},
         {"port too big", PORT_TCPIP, "127.0.0.1:70000", READER_ERR_ARGUMENT},
         {"port not a number", PORT_TCPIP, "127.0.0.1:abc", READER_ERR_ARGUMENT},
-        {"nobody listening", PORT_TCPIP, "127.0.0.1:1", READER_ERR_OPEN},
+        {"nobody listening", PORT_TCPIP, nobody.c_str(), READER_ERR_OPEN},
         {"no serial port text", PORT_SERIAL, nullptr, READER_ERR_ARGUMENT},
         {"COM9", PORT_SERIAL, "COM9", READER_ERR_ARGUMENT},
         {"COM0", PORT_SERIAL, "COM0", READER_ERR_ARGUMENT},
         {"a path", PORT_SERIAL, "/dev/ttyS0", READER_ERR_ARGUMENT},
         {"COM1 mapped to nothing", PORT_SERIAL, "COM1", READER_ERR_OPEN},
         {"USB mapped to nothing", PORT_USB, nullptr, READER_ERR_OPEN},
-        {"port type 0", 0, "127.0.0.1:1", READER_ERR_ARGUMENT},
+        {"port type 0", 0, nobody.c_str(), READER_ERR_ARGUMENT},
         {"port type 4", 4, "COM1", READER_ERR_ARGUMENT},
     };
     setenv("READER_COM1", "/nonexistent/com1", 1);
@@ -283,7 +285,7 @@ TEST_F(OpenArguments, BadArgumentsFailCleanly) {
         EXPECT_EQ(OpenReader(&h, c.type, c.port), c.want) << c.what;
         EXPECT_EQ(h, 0u) << c.what;
     }
-    EXPECT_EQ(OpenReader(nullptr, PORT_TCPIP, "127.0.0.1:1"), READER_ERR_ARGUMENT);
+    EXPECT_EQ(OpenReader(nullptr, PORT_TCPIP, nobody.c_str()), READER_ERR_ARGUMENT);
 }
 
 TEST_F(OpenArguments, SerialOpensNeedATerminalAndAreExclusive) {

@@ -1,9 +1,12 @@
 #include "SimProcess.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -170,6 +173,22 @@ void SimProcess::Restart() {
         if (args[i] == "--port") args[i + 1] = std::to_string(port_);
     Start(std::move(args));
 }
+
+ClosedPort::ClosedPort() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
+        if (fd_ >= 0) close(fd_);
+        throw std::runtime_error("cannot bind a loopback port");
+    }
+    port_ = ntohs(a.sin_port);
+}
+
+ClosedPort::~ClosedPort() { close(fd_); }
 
 TempDir::TempDir() {
     const char *base = std::getenv("TMPDIR");

@@ -54,6 +54,22 @@ private:
     std::string ptyPath_;
 };
 
+// A port on 127.0.0.1 known to refuse connections: bound for as long as this object lives, but
+// never listening, so no other program or test can take it and answer there.
+class ClosedPort {
+public:
+    ClosedPort();
+    ~ClosedPort();
+    ClosedPort(const ClosedPort &) = delete;
+    ClosedPort &operator=(const ClosedPort &) = delete;
+    uint16_t Port() const { return port_; }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
 // A fresh directory under $TMPDIR (or /tmp), removed with its files by the destructor.
 class TempDir {
 public:
