@@ -396,6 +396,9 @@ void TComboBox::WireEdit() {
     if (!edit || edit == wired_) return;
     wired_ = edit;
     edit->setCompleter(nullptr);
+    // Qt chooses the item matching the typed text when editing ends (focus out) and reports it
+    // as a choice; typed text must stay unchosen, so nothing may listen for that.
+    disconnect(edit, &QLineEdit::editingFinished, nullptr, nullptr);
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, [this](const QString &) {
         typed_ = true;

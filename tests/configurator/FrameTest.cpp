@@ -221,10 +221,16 @@ TEST_F(FrameTest, ArbitrarySends255OnChangeAndNothingAtConnect) {
 }
 
 TEST_F(FrameTest, TypedStationTextSends255AtEachCharacterAndAtConnect) {
+    // Even a typed item's name stays typed text when the focus moves on to Connect.
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    Form().ComboBox7->lineEdit()->setFocus();
     Form().ComboBox7->lineEdit()->selectAll();
-    TypeStation("St 3");
+    TypeStation("Station 3");
+    Form().Button1->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(Form().Button1->hasFocus());
     const auto typed = fake::CallsOf("SelectStation");
-    ASSERT_EQ(typed.size(), 4u);
+    ASSERT_EQ(typed.size(), 9u);
     for (const auto &c : typed) EXPECT_EQ(c.args, (std::vector<int64_t>{255}));
     fake::ClearCalls();
     Form().Button1->Click();

@@ -80,6 +80,24 @@ TEST_F(ComboTest, TypedTextFiresPerCharacterAndChoosesNone) {
     EXPECT_EQ(changes.size(), 3u);
 }
 
+// Qt's editable combo picks the item whose text was typed when the focus leaves it.
+TEST_F(ComboTest, TypedItemTextStaysUnchosenWhenTheFocusLeaves) {
+    combo->SetStyle(csDropDown);
+    combo->SetItemIndex(0);
+    auto *other = new TButton(form);
+    other->move(0, 60);
+    other->show();
+    QLineEdit *edit = combo->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    Type(edit, QStringLiteral("two"));
+    other->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(other->hasFocus());
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(combo->Text(), QStringLiteral("two"));
+    EXPECT_EQ(changes, (std::vector<int>{-1, -1, -1}));
+}
+
 TEST_F(ComboTest, ChoiceFromTheOpenListFires) {
     combo->SetItemIndex(0);
     combo->showPopup();
