@@ -205,6 +205,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "USB:Open", "Communication Valid"}),
     [](const auto &p) { return std::string(p.param.label); });
 
+// A port chosen after Connect: the status bar names it, while the baud-rate step still follows
+// the kind of link that Connect opened.
+TEST_F(FrameLinkTest, ResetNamesThePortNowChosenAndKeepsTheLinkKind) {
+    struct Case {
+        QString connected, chosen;
+        Names calls;
+    };
+    const Case cases[] = {
+        {"COM1", "TCP/IP", {"SetBaudRate", "ResetReader", "CloseReader"}},
+        {"TCP/IP", "COM3", {"ResetReader", "CloseReader"}},
+    };
+    for (const Case &c : cases) {
+        Connect(c.connected);
+        Choose("ComboBox1", c.chosen);
+        fake::ClearCalls();
+        Click("Button3");
+        EXPECT_EQ(fake::Names(), c.calls) << c.connected.toStdString();
+        EXPECT_EQ(Panel(0), (c.chosen + QStringLiteral(":Closed")).toStdString());
+        EXPECT_EQ(Panel(1), "");
+        EXPECT_EQ(LastMessage(), "Reset Reader Successfully !");
+    }
+}
+
 class QuitTest : public ConsoleFixture, public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(QuitTest, WithLinkSetsBaudAndClosesOnAnyPort) {
