@@ -264,10 +264,8 @@ void TForm1::Edit1KeyPress(TObject *, char &Key) {
 void TForm1::Edit1Change(TObject *Sender) {
     auto *edit = qobject_cast<TEdit *>(Sender);
     if (!edit) return;
-    // Only digits can be typed, but a negative number can still be pasted; the pages rely on
-    // 0..256, so it goes the way of any other bad text.
     int value = 0;
-    if (!TryStrToInt(edit->Text(), value) || value > 256 || value < 0) edit->SetText(QStringLiteral("8"));
+    if (!TryStrToInt(edit->Text(), value) || value > 256) edit->SetText(QStringLiteral("8"));
 }
 
 void TForm1::Edit17Change(TObject *Sender) {

@@ -77,7 +77,7 @@ public:
 
     // Shared input rules for the number edits and hex memos of the pages.
     void Edit1KeyPress(TObject *Sender, char &Key);   // digits and backspace only
-    void Edit1Change(TObject *Sender);                // above 256, below 0 or no number: "8"
+    void Edit1Change(TObject *Sender);                // above 256 or no number: "8"
     void Edit17Change(TObject *Sender);               // above 65535: "0"; no number: error box
     void Memo4KeyPress(TObject *Sender, char &Key);   // hex digits, a-f to A-F, backspace
 
