@@ -218,7 +218,15 @@ void TListView::Flush() {
         int src = oldSize, dst = oldSize + k;
         for (int j = k - 1; j >= 0; --j) {
             TListItem *w = waiting_[j];
-            const int pos = static_cast<int>(std::upper_bound(order_.begin(), order_.begin() + src, w, less) - order_.begin());
+            // Gallop back from the last place found: the new items are sorted, so each one lies
+            // behind the next and the search covers only the gap between them.
+            int lo = src, hi = src;
+            for (int step = 1; lo > 0 && less(w, order_[lo - 1]); step *= 2) {
+                hi = lo - 1;
+                lo = std::max(0, lo - step);
+            }
+            const int pos = static_cast<int>(
+                std::upper_bound(order_.begin() + lo, order_.begin() + hi, w, less) - order_.begin());
             std::move_backward(order_.begin() + pos, order_.begin() + src, order_.begin() + dst);
             dst -= src - pos;
             src = pos;
