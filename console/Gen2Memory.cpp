@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <array>
 
-namespace {
+#include "Shared.h"
 
-// The Gen2 call tail: two bytes and a scratch area the reader library may use; never read here.
-constexpr uint8_t kTail1 = 1;
-constexpr uint8_t kTail0 = 0;
-constexpr int kScratchBytes = 12;
+using console::CountingPattern;
+using console::kScratchBytes;
+using console::kTail0;
+using console::kTail1;
+using console::TimePieces;
+
+namespace {
 
 constexpr int kMaxReadWords = READER_GEN2_READ_BYTES / 2;   // the read buffer's room
 constexpr int kMaxWriteWords = 32;                          // data passed per multi-word write
@@ -44,21 +47,6 @@ const MultiWordArea &AreaOf(const TComboBox *combo) {
 uint8_t Nibble(QChar c) {
     const auto code = static_cast<uint8_t>(c.unicode());
     return static_cast<uint8_t>(code < 58 ? code - 48 : code - 55);
-}
-
-// The operation time with the pieces one handler puts around the three numbers.
-QString TimePieces(const TForm1::OperationSpan &t, const char *head, const char *min, const char *sec,
-                   const char *tail) {
-    return QString::fromUtf8(head) + QString::number(t.minutes) + QString::fromUtf8(min) +
-           QString::number(t.seconds) + QString::fromUtf8(sec) + QString::number(t.milliseconds) +
-           QStringLiteral("ms") + QString::fromUtf8(tail);
-}
-
-// The hex text of the bytes 1, 2, ... last, unspaced: the default data of a write area.
-QString CountingPattern(int last) {
-    std::array<uint8_t, 255> bytes{};
-    for (int i = 0; i < last; ++i) bytes[i] = static_cast<uint8_t>(i + 1);
-    return TForm1::BytesToHex(bytes.data(), last, false);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "Shared.h"
+
 namespace {
 
 // The rows of IdentifyIntervals, and of everything else a repeated identification needs.
@@ -30,10 +32,6 @@ bool Usable(ReaderStatus status, uint8_t count) {
 // The ID bytes a record really holds.
 int IdLength(const TagRecord &record) {
     return std::min<int>(record.idLength, READER_MAX_ID_BYTES);
-}
-
-QString TagCount(const QString &head, int rows) {
-    return head + QString::number(rows);
 }
 
 }  // namespace
@@ -144,7 +142,7 @@ void TForm1::TickRepeated(int row) {
             ListBatch batch(ListView1);
             for (int i = 0; i < count; ++i) AddTagToList(records[i], BytesToHex(records[i].id, r.idBytes, true));
         }
-        StatusBar1->Panels(2)->SetText(TagCount(QStringLiteral("Tag Count："), ListView1->Count()));
+        StatusBar1->Panels(2)->SetText(console::TagCountText(QStringLiteral("Tag Count："), ListView1->Count()));
     }
 
     // Read again, so that a count typed during the run counts.
@@ -203,7 +201,7 @@ void TForm1::IdentifyOnce(TagType type, uint8_t words, bool single, bool multipl
             AddTagToList(records[i], BytesToHex(records[i].id, bytes, true));
         }
     }
-    StatusBar1->Panels(2)->SetText(TagCount(QStringLiteral("Tag Count ："), ListView1->Count()));
+    StatusBar1->Panels(2)->SetText(console::TagCountText(QStringLiteral("Tag Count ："), ListView1->Count()));
 }
 
 void TForm1::AddTagToList(const TagRecord &record, const QString &key) {

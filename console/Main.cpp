@@ -2,6 +2,10 @@
 
 #include <array>
 
+#include "Shared.h"
+
+using console::CountingPattern;
+
 ReaderHandle g_ReaderHandle = 0;
 TForm1 *Form1 = nullptr;
 
@@ -25,13 +29,6 @@ constexpr std::array kLinkBoundButtons = {
     "BitBtn11", "BitBtn41",                                  // relays
 };
 static_assert(kLinkBoundButtons.size() == 36);
-
-// The hex text of the bytes 1, 2, ... last, without blanks: the start data of the hex memos.
-QString CountingPattern(int last) {
-    QString text;
-    for (int i = 1; i <= last; ++i) text += TForm1::ByteToHex(static_cast<uint8_t>(i));
-    return text;
-}
 
 QString VersionText(const VersionRecord &v) {
     return QStringLiteral("%1.%2.%3.%4").arg(v.bytes[0]).arg(v.bytes[1]).arg(v.bytes[2]).arg(v.bytes[3]);
@@ -226,7 +223,7 @@ void TForm1::BitBtn2Click(TObject *) {
         Memo1->SetTag(1);
     } else if (PageControl4->ActivePage() == TabSheet14) {
         ListView1->Clear();
-        StatusBar1->Panels(2)->SetText(QStringLiteral("Tag Count：") + QString::number(ListView1->Count()));
+        StatusBar1->Panels(2)->SetText(console::TagCountText(QStringLiteral("Tag Count："), ListView1->Count()));
     }
 }
 
