@@ -134,6 +134,14 @@ READER_EXPORT ReaderStatus READER_API Gen2WriteTagWithEpc(ReaderHandle handle, u
 READER_EXPORT ReaderStatus READER_API Gen2TagContentList(ReaderHandle handle, ContentListRecord *record);
 READER_EXPORT ReaderStatus READER_API InitGen2Tag(ReaderHandle handle, uint8_t epcWords);
 
+/* Gen2 security */
+
+/* ISO 18000-6B memory */
+
+/* Off-line records, relays, clock */
+
+/* ID-match list */
+
 #ifdef __cplusplus
 }
 #endif

@@ -21,6 +21,12 @@ TForm1::TForm1(QWidget *parent) : TForm(parent) {
     setupUi(this);
     SetCaption(QString::fromUtf8(ProgramCaption));
     BindHandlers();
+    BindReaderPages();
+    BindRfPages();
+    BindFrequencyPage();
+    BindCommPortPage();
+    BindFrameFormatPage();
+    BindIoPage();
     BindPages();
 }
 
@@ -44,9 +50,17 @@ void TForm1::BindHandlers() {
 // (the "Reader" tab) takes AnyPage; the "RF Parameter" tab has a row per page of PageControl5.
 void TForm1::BindPages() {
     pages_ = {
-        // {TabReader, PageRoutines::AnyPage, [this] { QueryReaderParameter(); }, [this] { SetupReaderParameter(); }},
-        // {TabRfParameter, PageFrequency, [this] { QueryFrequencyParameter(); },
-        //  [this] { SetupFrequencyParameter(); LoadFrequencyParameter(); }},
+        // Reader tab: Work Mode, Other Function
+
+        // RF Parameter: Antenna Power, Supported Protocol
+
+        // RF Parameter: Frequency
+
+        // Communication port
+
+        // Frame format
+
+        // I/O parameter
     };
 }
 

@@ -61,6 +61,24 @@ public:
     void Edit1KeyPress(TObject *Sender, char &Key);   // digits and backspace only
     void Edit98Change(TObject *Sender);               // an octet: above 255 or no number gives "255"
 
+    // ---- Reader tab: Work Mode and Other Function pages ----
+    void BindReaderPages();   // handlers of the pages' controls
+
+    // ---- RF Parameter tab: Antenna Power and Supported Protocol pages ----
+    void BindRfPages();
+
+    // ---- RF Parameter tab: Frequency page ----
+    void BindFrequencyPage();
+
+    // ---- Communication port tab ----
+    void BindCommPortPage();
+
+    // ---- Frame format tab ----
+    void BindFrameFormatPage();
+
+    // ---- I/O parameter tab ----
+    void BindIoPage();
+
 private:
     void BindHandlers();
     void BindPages();

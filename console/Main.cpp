@@ -45,6 +45,10 @@ TForm1::TForm1(QWidget *parent) : TForm(parent) {
     BindFrame();
     BindIdentificationPage();
     BindGen2MemoryPage();
+    BindSecurityPage();
+    BindIsoMemoryPage();
+    BindOffLinePage();
+    BindIdMatchPage();
     CollectLinkBoundButtons();
 }
 
@@ -101,7 +105,10 @@ void TForm1::FormShow(TObject *) {
     }
     if (auto *isoOutput = FindControl<TMemo>(QStringLiteral("Memo5"))) isoOutput->Clear();
     if (auto *gen2Output = FindControl<TMemo>(QStringLiteral("Memo7"))) gen2Output->Clear();
-    // Further start steps of the pages go here, each guarded on its control.
+    ShowSecurityPage();
+    ShowIsoMemoryPage();
+    ShowOffLinePage();
+    ShowIdMatchPage();
 }
 
 void TForm1::AddResultLine(const QString &message) {

@@ -162,6 +162,22 @@ public:
     TPopupMenu *PopupMenu5 = nullptr;
     TMenuItem *N4 = nullptr;
 
+    // ---- Gen2 security ----
+    void BindSecurityPage();
+    void ShowSecurityPage();   // start contents, run by FormShow
+
+    // ---- ISO 18000-6B memory ----
+    void BindIsoMemoryPage();
+    void ShowIsoMemoryPage();
+
+    // ---- Off-line records, clock, relays ----
+    void BindOffLinePage();
+    void ShowOffLinePage();
+
+    // ---- ID match ----
+    void BindIdMatchPage();
+    void ShowIdMatchPage();
+
 protected:
     // Binds a member handler to this form: Button1->OnClick = Bind(&TForm1::Button1Click).
     template <class Method>

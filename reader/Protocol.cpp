@@ -163,6 +163,14 @@ const char *CommandName(uint8_t command) {
     case kCmdGen2Write: return "Gen2 write";
     case kCmdGen2ContentList: return "Gen2 content list";
     case kCmdGen2InitEpcLength: return "Gen2 init EPC length";
+
+    // Gen2 security
+
+    // ISO 18000-6B memory
+
+    // Off-line records, relays, clock
+
+    // ID-match list
     }
     static thread_local char text[16];
     std::snprintf(text, sizeof text, "command 0x%02X", command & ~kReplyFlag);

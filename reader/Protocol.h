@@ -38,6 +38,14 @@ enum Command : uint8_t {
     kCmdGen2Write = 0x31,
     kCmdGen2ContentList = 0x32,
     kCmdGen2InitEpcLength = 0x33,
+
+    // Gen2 security: 0x34..0x3F
+
+    // ISO 18000-6B memory: 0x40..0x4F
+
+    // Off-line records, relays, clock: 0x50..0x5F
+
+    // ID-match list: 0x60..0x6F
 };
 
 // Device status codes, the first payload byte of a reply.

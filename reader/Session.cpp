@@ -129,4 +129,12 @@ ReaderStatus Exchange(ReaderHandle handle, uint8_t command, std::span<const uint
     return READER_OK;
 }
 
+ReaderStatus Exchange(ReaderHandle handle, uint8_t command, std::span<const uint8_t> request,
+                      const ReplyDecoder &decode) {
+    std::lock_guard<std::recursive_mutex> lock(gLock);
+    std::span<const uint8_t> reply;
+    if (const ReaderStatus s = Exchange(handle, command, request, reply)) return s;
+    return decode(reply);
+}
+
 }  // namespace rdr

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "Reader.h"
@@ -14,6 +15,16 @@ namespace rdr {
 // A device status other than 0 gives READER_ERR_DEVICE | status.
 ReaderStatus Exchange(ReaderHandle handle, uint8_t command, std::span<const uint8_t> request,
                       std::span<const uint8_t> &reply);
+
+// Reads a reply payload (after the device status byte) into the caller's buffers; returns
+// READER_OK or the failure the call reports. It runs while the link is held, so the bytes it sees
+// stay valid and no other call on any handle can come between.
+using ReplyDecoder = std::function<ReaderStatus(std::span<const uint8_t> reply)>;
+
+// One request and its reply, the reply decoded by `decode` before the link is let go. New
+// commands use this form.
+ReaderStatus Exchange(ReaderHandle handle, uint8_t command, std::span<const uint8_t> request,
+                      const ReplyDecoder &decode);
 
 // Writes one line to standard error when READER_TRACE=1; printf-style.
 void Trace(const char *fmt, ...) __attribute__((format(printf, 1, 2)));

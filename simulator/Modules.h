@@ -14,4 +14,16 @@ std::unique_ptr<Module> MakeParameterModule(ReaderModel &model);
 // The tags in the field: identification and Gen2 memory.
 std::unique_ptr<Module> MakeTagFieldModule(ReaderModel &model);
 
+// Gen2 security on the tags of the field: passwords, lock, kill, EAS.
+std::unique_ptr<Module> MakeSecurityModule(ReaderModel &model);
+
+// ISO 18000-6B byte memory of the tags of the field: read, write, byte lock.
+std::unique_ptr<Module> MakeIsoMemoryModule(ReaderModel &model);
+
+// Off-line records, the clock and the four relays.
+std::unique_ptr<Module> MakeOffLineModule(ReaderModel &model);
+
+// The ID-match list.
+std::unique_ptr<Module> MakeIdMatchModule(ReaderModel &model);
+
 }  // namespace sim

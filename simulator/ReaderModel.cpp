@@ -10,6 +10,10 @@ ReaderModel::ReaderModel(const Options &options) : options_(options) {
     modules_.push_back(MakeParameterModule(*this));
     modules_.push_back(MakeLinkModule(*this));
     modules_.push_back(MakeTagFieldModule(*this));
+    modules_.push_back(MakeSecurityModule(*this));
+    modules_.push_back(MakeIsoMemoryModule(*this));
+    modules_.push_back(MakeOffLineModule(*this));
+    modules_.push_back(MakeIdMatchModule(*this));
     Reboot();
 }
 

@@ -1,11 +1,12 @@
 #include "FakeReader.h"
+#include "FakeInternal.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace fake {
 
-namespace {
+namespace detail {
 
 struct State {
     std::vector<Call> calls;
@@ -48,7 +49,9 @@ ReaderStatus Identify(const char *fn, std::vector<int64_t> args, uint8_t *count,
     return a.status;
 }
 
-}  // namespace
+}  // namespace detail
+
+using namespace detail;
 
 void Reset() { S() = State{}; }
 void Push(const std::string &fn, Answer answer) { S().script[fn].push_back(std::move(answer)); }
@@ -90,86 +93,86 @@ using fake::Answer;
 
 extern "C" {
 
-ReaderStatus READER_API SelectStation(StationNumber station) { return fake::Simple("SelectStation", {station}); }
+ReaderStatus READER_API SelectStation(StationNumber station) { return fake::detail::Simple("SelectStation", {station}); }
 
 ReaderStatus READER_API OpenReader(ReaderHandle *handle, PortType portType, const char *port) {
-    auto &c = fake::Log("OpenReader", {portType});
+    auto &c = fake::detail::Log("OpenReader", {portType});
     c.nullText = port == nullptr;
     if (port) c.text = port;
-    Answer a = fake::Next("OpenReader");
-    if (handle) *handle = fake::S().nextHandle++;
+    Answer a = fake::detail::Next("OpenReader");
+    if (handle) *handle = fake::detail::S().nextHandle++;
     return a.status;
 }
 
-ReaderStatus READER_API StopRFwork(ReaderHandle h) { return fake::Simple("StopRFwork", {h}); }
-ReaderStatus READER_API CloseReader(ReaderHandle h) { return fake::Simple("CloseReader", {h}); }
-ReaderStatus READER_API SetBaudRate(ReaderHandle h, BaudCode code) { return fake::Simple("SetBaudRate", {h, code}); }
-ReaderStatus READER_API ResetReader(ReaderHandle h) { return fake::Simple("ResetReader", {h}); }
+ReaderStatus READER_API StopRFwork(ReaderHandle h) { return fake::detail::Simple("StopRFwork", {h}); }
+ReaderStatus READER_API CloseReader(ReaderHandle h) { return fake::detail::Simple("CloseReader", {h}); }
+ReaderStatus READER_API SetBaudRate(ReaderHandle h, BaudCode code) { return fake::detail::Simple("SetBaudRate", {h, code}); }
+ReaderStatus READER_API ResetReader(ReaderHandle h) { return fake::detail::Simple("ResetReader", {h}); }
 
 static ReaderStatus Version(const char *fn, ReaderHandle h, VersionRecord *v) {
-    auto &c = fake::Log(fn, {h});
+    auto &c = fake::detail::Log(fn, {h});
     if (v) c.data.assign(v->bytes, v->bytes + 4);  // what the caller handed in
-    Answer a = fake::Next(fn);
-    fake::CopyOut(a, v, sizeof(VersionRecord));
+    Answer a = fake::detail::Next(fn);
+    fake::detail::CopyOut(a, v, sizeof(VersionRecord));
     return a.status;
 }
 ReaderStatus READER_API GetFirmwareVersion(ReaderHandle h, VersionRecord *v) { return Version("GetFirmwareVersion", h, v); }
 ReaderStatus READER_API GetSdkVersion(ReaderHandle h, VersionRecord *v) { return Version("GetSdkVersion", h, v); }
 
 ReaderStatus READER_API IdentifySingleTagEx(ReaderHandle h, TagType t, uint8_t *count, TagRecord *r) {
-    return fake::Identify("IdentifySingleTagEx", {h, t}, count, r);
+    return fake::detail::Identify("IdentifySingleTagEx", {h, t}, count, r);
 }
 ReaderStatus READER_API IdentifyMultipleTagEx(ReaderHandle h, TagType t, uint8_t *count, TagRecord *r) {
-    return fake::Identify("IdentifyMultipleTagEx", {h, t}, count, r);
+    return fake::detail::Identify("IdentifyMultipleTagEx", {h, t}, count, r);
 }
 ReaderStatus READER_API IdentifySingleTagVarEx(ReaderHandle h, TagType t, uint8_t words, uint8_t *count,
                                                TagRecord *r) {
-    return fake::Identify("IdentifySingleTagVarEx", {h, t, words}, count, r);
+    return fake::detail::Identify("IdentifySingleTagVarEx", {h, t, words}, count, r);
 }
 ReaderStatus READER_API IdentifyMultipleTagVarEx(ReaderHandle h, TagType t, uint8_t words, uint8_t *count,
                                                  TagRecord *r) {
-    return fake::Identify("IdentifyMultipleTagVarEx", {h, t, words}, count, r);
+    return fake::detail::Identify("IdentifyMultipleTagVarEx", {h, t, words}, count, r);
 }
 
 ReaderStatus READER_API GetParameter(ReaderHandle h, uint32_t address, uint8_t length, uint8_t *buffer) {
-    fake::Log("GetParameter", {h, address, length});
-    Answer a = fake::Next("GetParameter");
-    fake::CopyOut(a, buffer, length);
+    fake::detail::Log("GetParameter", {h, address, length});
+    Answer a = fake::detail::Next("GetParameter");
+    fake::detail::CopyOut(a, buffer, length);
     return a.status;
 }
 
 ReaderStatus READER_API SetParameter(ReaderHandle h, uint32_t address, uint8_t length, const uint8_t *buffer) {
-    auto &c = fake::Log("SetParameter", {h, address, length});
+    auto &c = fake::detail::Log("SetParameter", {h, address, length});
     if (buffer) c.data.assign(buffer, buffer + length);
-    return fake::Next("SetParameter").status;
+    return fake::detail::Next("SetParameter").status;
 }
 
 ReaderStatus READER_API Gen2ReadTagWithEpc(ReaderHandle h, uint32_t password, MemoryBank bank, uint8_t address,
                                            uint8_t count, uint8_t *data, uint8_t tail1, uint8_t tail0,
                                            uint8_t *scratch) {
-    fake::Log("Gen2ReadTagWithEpc", {h, password, bank, address, count, tail1, tail0, scratch != nullptr});
-    Answer a = fake::Next("Gen2ReadTagWithEpc");
-    fake::CopyOut(a, data, READER_GEN2_READ_BYTES);
+    fake::detail::Log("Gen2ReadTagWithEpc", {h, password, bank, address, count, tail1, tail0, scratch != nullptr});
+    Answer a = fake::detail::Next("Gen2ReadTagWithEpc");
+    fake::detail::CopyOut(a, data, READER_GEN2_READ_BYTES);
     return a.status;
 }
 
 ReaderStatus READER_API Gen2WriteTagWithEpc(ReaderHandle h, uint32_t password, MemoryBank bank, uint8_t address,
                                             uint8_t count, const uint8_t *data, uint8_t tail1, uint8_t tail0,
                                             uint8_t *scratch) {
-    auto &c = fake::Log("Gen2WriteTagWithEpc",
+    auto &c = fake::detail::Log("Gen2WriteTagWithEpc",
                            {h, password, bank, address, count, tail1, tail0, scratch != nullptr});
     if (data) c.data.assign(data, data + size_t(count) * 2);
-    return fake::Next("Gen2WriteTagWithEpc").status;
+    return fake::detail::Next("Gen2WriteTagWithEpc").status;
 }
 
 ReaderStatus READER_API Gen2TagContentList(ReaderHandle h, ContentListRecord *record) {
-    auto &c = fake::Log("Gen2TagContentList", {h});
+    auto &c = fake::detail::Log("Gen2TagContentList", {h});
     if (record) c.data.assign(reinterpret_cast<uint8_t *>(record), reinterpret_cast<uint8_t *>(record) + 4);
-    Answer a = fake::Next("Gen2TagContentList");
-    fake::CopyOut(a, record, sizeof(ContentListRecord));
+    Answer a = fake::detail::Next("Gen2TagContentList");
+    fake::detail::CopyOut(a, record, sizeof(ContentListRecord));
     return a.status;
 }
 
-ReaderStatus READER_API InitGen2Tag(ReaderHandle h, uint8_t words) { return fake::Simple("InitGen2Tag", {h, words}); }
+ReaderStatus READER_API InitGen2Tag(ReaderHandle h, uint8_t words) { return fake::detail::Simple("InitGen2Tag", {h, words}); }
 
 }  // extern "C"

@@ -1,0 +1,4 @@
+// The frame format tab.
+#include "Main.h"
+
+void TForm1::BindFrameFormatPage() {}

@@ -1,0 +1,4 @@
+// The I/O parameter tab: buzzer, relay automation, ID match check.
+#include "Main.h"
+
+void TForm1::BindIoPage() {}
