@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <optional>
 
 #include "Shared.h"
 
@@ -42,8 +44,7 @@ const MultiWordArea &AreaOf(const TComboBox *combo) {
     return kMultiWordAreas[combo->ItemIndex() == 1 ? 1 : 0];
 }
 
-// One hex character as a nibble, in 8-bit arithmetic; other characters give what the same
-// arithmetic makes of them.
+// One upper-case hex digit as a nibble.
 uint8_t Nibble(QChar c) {
     const auto code = static_cast<uint8_t>(c.unicode());
     return static_cast<uint8_t>(code < 58 ? code - 48 : code - 55);
@@ -92,13 +93,17 @@ void TForm1::BindGen2MemoryPage() {
     Memo7->SetPopupMenu(PopupMenu5);
 }
 
-std::vector<uint8_t> TForm1::ParseHexText(const TStrings &lines) {
+std::optional<std::vector<uint8_t>> TForm1::ParseHexText(const TStrings &lines) {
     QString text;
     for (int i = 0; i < lines.Count(); ++i) text += lines.Strings(i);
+    // The key rule stops typing, not pasting or dropping: anything but hex digits is refused
+    // here, so that no pasted blank or letter becomes a byte.
+    for (const QChar c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c.unicode() < 128 ? c.unicode() : 0))) return std::nullopt;
     std::vector<uint8_t> bytes(static_cast<size_t>(text.size() / 2));
     for (size_t i = 0; i < bytes.size(); ++i) {
-        const int high = Nibble(text[qsizetype(2 * i)]);
-        const int low = Nibble(text[qsizetype(2 * i + 1)]);
+        const int high = Nibble(text[qsizetype(2 * i)].toUpper());
+        const int low = Nibble(text[qsizetype(2 * i + 1)].toUpper());
         bytes[i] = static_cast<uint8_t>(high * 16 + low);
     }
     return bytes;
@@ -231,7 +236,12 @@ namespace {
 enum class WriteOutcome { Refused, Failed, Written };
 
 WriteOutcome WriteMemoWords(TForm1 &form) {
-    const std::vector<uint8_t> bytes = TForm1::ParseHexText(*form.Memo6->Lines());
+    const std::optional<std::vector<uint8_t>> parsed = TForm1::ParseHexText(*form.Memo6->Lines());
+    if (!parsed) {
+        form.AddResultLine(QStringLiteral("Write refused: the data must be hex digits only !"));
+        return WriteOutcome::Refused;
+    }
+    const std::vector<uint8_t> &bytes = *parsed;
     const size_t words = bytes.size() / 2;
     if (words > static_cast<size_t>(kMaxWriteWords)) {
         form.AddResultLine(QStringLiteral("Write refused: at most 32 words (64 bytes) at a time !"));

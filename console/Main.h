@@ -35,6 +35,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "Reader.h"
@@ -143,9 +144,9 @@ public:
 
     // Hex memo text to bytes, shared by the multi-byte pages: the lines joined with nothing
     // between them, two characters a byte, the first the high nibble; an odd last character is
-    // dropped. A character below '9' + 1 counts as code - 48, any other as code - 55, in 8 bits,
-    // so pasted non-hex text still gives bytes. Callers apply their own byte limit.
-    static std::vector<uint8_t> ParseHexText(const TStrings &lines);
+    // dropped. Text holding anything but hex digits (either case) is refused: no value, and the
+    // caller logs the refusal and makes no call. Callers apply their own byte limit.
+    static std::optional<std::vector<uint8_t>> ParseHexText(const TStrings &lines);
 
     // Elapsed time of one tag operation as the success lines show it: whole hours are dropped.
     struct OperationSpan {

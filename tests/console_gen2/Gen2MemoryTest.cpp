@@ -340,6 +340,8 @@ TEST_F(Gen2MemoryTest, MultiWordWriteTakesWhatTheMemoGives) {
         {{QString(130, QLatin1Char('1')) + "F"}, Bytes(64, 0x11), true},   // 131 characters: 32 words
         {{QString(132, QLatin1Char('1'))}, {}, false},      // 132 characters: refused
         {{QString(66, QLatin1Char('2')), QString(66, QLatin1Char('2'))}, {}, false},
+        {{"11  22  33  44"}, {}, false},                    // the log's spaced format, pasted: refused
+        {{"0102", "03 4"}, {}, false},
     };
     for (const Case &c : cases) {
         SetMemo6(c.memo);

@@ -21,15 +21,23 @@ TEST(ParseHexText, LinesJoinedTwoCharactersAByte) {
         {{"0A0B", "0C0D"}, {0x0A, 0x0B, 0x0C, 0x0D}},         // the line break is not a character
         {{"0", "A0", "B"}, {0x0A, 0x0B}},                     // a byte may span lines
         {{"FFEE9A"}, {0xFF, 0xEE, 0x9A}},
-        // Pasted characters keep the 8-bit arithmetic: 'a' is 42, '/' is 255, 'G' is 16.
-        {{"aa"}, {0xCA}},
-        {{"/1"}, {0xF1}},
-        {{"G0"}, {0x00}},
+        {{"aBc1"}, {0xAB, 0xC1}},                             // pasted lower case is still hex
     };
     for (const Case &c : cases) {
         TStringList lines;
         lines.Assign(c.lines);
-        EXPECT_EQ(TForm1::ParseHexText(lines), c.bytes) << c.lines.join("|").toStdString();
+        EXPECT_EQ(TForm1::ParseHexText(lines), std::optional<Bytes>(c.bytes)) << c.lines.join("|").toStdString();
+    }
+}
+
+TEST(ParseHexText, TextThatIsNotHexIsRefused) {
+    // The log's own spaced format, letters past F, signs, a full-width digit, a bad last character.
+    for (const QStringList &text : {QStringList{"11  22  33  44"}, QStringList{"0G"}, QStringList{"/1"},
+                                    QStringList{"01", "0x02"}, QStringList{QString::fromUtf8("０1")},
+                                    QStringList{"01Z"}}) {
+        TStringList lines;
+        lines.Assign(text);
+        EXPECT_EQ(TForm1::ParseHexText(lines), std::nullopt) << text.join("|").toStdString();
     }
 }
 
@@ -37,7 +45,7 @@ TEST(ParseHexText, LongTextsGiveHalfTheirLength) {
     for (int characters : {131, 132, 432}) {
         TStringList lines;
         lines.Add(QString(characters, QLatin1Char('7')));
-        const Bytes bytes = TForm1::ParseHexText(lines);
+        const Bytes bytes = TForm1::ParseHexText(lines).value();
         EXPECT_EQ(bytes.size(), size_t(characters / 2)) << characters;
         EXPECT_EQ(bytes, Bytes(size_t(characters / 2), 0x77)) << characters;
     }
