@@ -139,6 +139,8 @@ READER_EXPORT ReaderStatus READER_API InitGen2Tag(ReaderHandle handle, uint8_t e
 /* ISO 18000-6B memory */
 
 /* Off-line records, relays, clock */
+/* Off-line mode on (1) or off (0); the reader keeps it in its parameter memory (address 87). */
+READER_EXPORT ReaderStatus READER_API SetOLEnable(ReaderHandle handle, uint8_t enable);
 
 /* ID-match list */
 

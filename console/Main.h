@@ -174,6 +174,11 @@ public:
     // ---- Off-line records, clock, relays ----
     void BindOffLinePage();
     void ShowOffLinePage();
+    // Saves a list to the file chosen in the dialog, keeping the file it replaces as ".BAK".
+    // Shared by the off-line list (Memo2) and the ID-match list (Memo3).
+    void SaveWithBackup(const TStrings &List, TSaveDialog *Dialog);
+    // The one save dialog of both lists, made by BindOffLinePage.
+    TSaveDialog *SaveDialog1 = nullptr;
 
     // ---- ID match ----
     void BindIdMatchPage();

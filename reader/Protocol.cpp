@@ -169,6 +169,7 @@ const char *CommandName(uint8_t command) {
     // ISO 18000-6B memory
 
     // Off-line records, relays, clock
+    case kCmdSetOffLineEnable: return "set off-line mode";
 
     // ID-match list
     }

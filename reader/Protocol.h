@@ -44,6 +44,7 @@ enum Command : uint8_t {
     // ISO 18000-6B memory: 0x40..0x4F
 
     // Off-line records, relays, clock: 0x50..0x5F
+    kCmdSetOffLineEnable = 0x50,
 
     // ID-match list: 0x60..0x6F
 };
