@@ -112,15 +112,16 @@ void TForm1::FormShow(TObject *) {
 }
 
 void TForm1::AddResultLine(const QString &message) {
-    const int number = Memo1->Tag();
+    int number = Memo1->Tag();
+    // The log holds at most 1000 lines. The message that would be line 1001 starts a fresh log
+    // as its line 1, so that it is seen: for a read it is the only place the data goes.
+    if (number > 1000) {
+        Memo1->Clear();
+        number = 1;
+    }
     Memo1->Lines()->Add(QString::number(number) + QStringLiteral(":  ") + TimeToStr(Time()) +
                         QStringLiteral("   ") + message);
-    if (number <= 1000) {
-        Memo1->SetTag(number + 1);
-    } else {
-        Memo1->Clear();
-        Memo1->SetTag(1);
-    }
+    Memo1->SetTag(number + 1);
 }
 
 QString TForm1::ByteToHex(uint8_t value) {

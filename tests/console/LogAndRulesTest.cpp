@@ -21,7 +21,7 @@ TEST_F(LogTest, LineHasNumberTimeAndMessage) {
     EXPECT_EQ(form->Memo1->Tag(), 3);
 }
 
-TEST_F(LogTest, NumberingRunsToLine1001ThenStartsAgain) {
+TEST_F(LogTest, NumberingRunsTo1000ThenTheNextMessageStartsAFreshLogAsLine1) {
     for (int i = 2; i <= 1000; ++i) form->AddResultLine(QStringLiteral("m") + QString::number(i));
     auto lines = LogLines();
     ASSERT_EQ(lines.size(), 1000u);
@@ -30,15 +30,19 @@ TEST_F(LogTest, NumberingRunsToLine1001ThenStartsAgain) {
     EXPECT_EQ(MessageOf(lines.back()), "m1000");
     EXPECT_EQ(form->Memo1->Tag(), 1001);
 
-    form->AddResultLine(QStringLiteral("m1001"));   // appended as 1001 and cleared at once
-    EXPECT_EQ(form->Memo1->Lines()->Count(), 0);
-    EXPECT_EQ(form->Memo1->Tag(), 1);
-
-    form->AddResultLine(QStringLiteral("next"));
+    // The 1001st message is not lost: it is line 1 of a fresh log.
+    form->AddResultLine(QStringLiteral("m1001"));
     lines = LogLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(0, 4), "1:  ");
-    EXPECT_EQ(MessageOf(lines[0]), "next");
+    EXPECT_EQ(MessageOf(lines[0]), "m1001");
+    EXPECT_EQ(form->Memo1->Tag(), 2);
+
+    form->AddResultLine(QStringLiteral("next"));
+    lines = LogLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].substr(0, 4), "2:  ");
+    EXPECT_EQ(MessageOf(lines[1]), "next");
 }
 
 TEST_F(LogTest, ClearInfoOnResultRestartsNumbering) {
