@@ -209,7 +209,13 @@ public:
         c.removeSelectedText();
     }
     void Clear() override { memo_->SetText(QString()); }
-    QString Text() const override { return memo_->toPlainText(); }
+    // The lines with CR LF between them; a line the program added ends with one too, as its
+    // line break is part of the text.
+    QString Text() const override {
+        QString text = memo_->toPlainText();
+        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        return text;
+    }
     void SetText(const QString &text) override { memo_->SetText(text); }
 
 private:
