@@ -263,14 +263,28 @@ protected:
 
 // A list box whose items carry check marks. OnClickCheck when the operator toggles one;
 // SetChecked changes a mark without the event.
+// - Columns (0 = one plain column): the items run top to bottom through that many columns of
+//   equal width, scrolling sideways. In a .ui the dynamic "Columns" property sets it.
+// - An item whose ItemEnabled is false is shown greyed and the operator cannot toggle it;
+//   SetChecked still sets its mark. New items are enabled.
 class TCheckListBox : public TListBox {
     Q_OBJECT
+    Q_PROPERTY(int Columns READ Columns WRITE SetColumns)
 public:
     explicit TCheckListBox(QWidget *parent = nullptr);
     bool Checked(int index) const;
     void SetChecked(int index, bool on);
+    bool ItemEnabled(int index) const;
+    void SetItemEnabled(int index, bool on);
+    int Columns() const { return columns_; }
+    void SetColumns(int columns);
     TNotifyEvent OnClickCheck;
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
+    void FitColumns();
     bool settingCheck_ = false;
+    int columns_ = 0;
 };
