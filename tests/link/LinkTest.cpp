@@ -253,6 +253,27 @@ TEST_F(OpenArguments, LoopbackAddressesAreTaken) {
     EXPECT_EQ(OpenReader(&h, PORT_TCPIP, ("127.0.0.2:" + port).c_str()), READER_ERR_OPEN);
 }
 
+// Host names are not looked up (a look-up has no time limit of its own): a name fails at once,
+// with or without READER_LOOPBACK_ONLY, and numeric addresses work without it too.
+TEST_F(OpenArguments, OnlyNumericAddressesAreTaken) {
+    test::SimProcess sim;
+    const std::string port = std::to_string(sim.Port());
+    setenv("READER_LOOPBACK_ONLY", "0", 1);
+    for (const char *name : {"reader.invalid", "reader.invalid:4001", "localhost.invalid"}) {
+        ReaderHandle h = 77;
+        Stopwatch w;
+        EXPECT_EQ(OpenReader(&h, PORT_TCPIP, name), READER_ERR_ARGUMENT) << name;
+        EXPECT_EQ(h, 0u);
+        EXPECT_LT(w.Ms(), 50) << name << " was not looked up";
+    }
+    for (const std::string &address : {"127.0.0.1:" + port, "localhost:" + port}) {
+        ReaderHandle h = 0;
+        ASSERT_EQ(OpenReader(&h, PORT_TCPIP, address.c_str()), READER_OK) << address;
+        EXPECT_EQ(StopRFwork(h), READER_OK);
+        CloseReader(h);
+    }
+}
+
 TEST_F(OpenArguments, BadArgumentsFailCleanly) {
     const test::ClosedPort closed;
     const std::string nobody = closed.Address();
