@@ -43,8 +43,9 @@ public:
     ParaRoutine Routine();
     ParaRoutine SilentRoutine();
 
-    // Adds a page to the dispatch; BindPages holds the pages of the window, tests add their own.
-    void AddPage(PageRoutines page) { pages_.push_back(std::move(page)); }
+    // Adds a page to the dispatch; BindPages holds the pages of the window, tests add their own,
+    // which take the place of the window's own page on the same tab.
+    void AddPage(PageRoutines page) { pages_.insert(pages_.begin(), std::move(page)); }
 
     void FormShow(TObject *Sender);
     void Button1Click(TObject *Sender);    // Connect
