@@ -51,6 +51,7 @@ void TForm1::BindHandlers() {
 void TForm1::BindPages() {
     pages_ = {
         // Reader tab: Work Mode, Other Function
+        {TabReader, PageRoutines::AnyPage, [this] { QueryReaderParameter(); }, [this] { SetupReaderParameter(); }},
 
         // RF Parameter: Antenna Power, Supported Protocol
 

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -185,8 +186,11 @@ protected:
 };
 
 TEST_F(DispatchTest, PagesOfTheWindowNotYetBuiltRunNothing) {
+    // Tabs whose pages are built have tests of their own.
+    const std::set<int> built{TForm1::TabReader};
     for (int tab = 0; tab < Form().PageControl1->PageCount(); ++tab)
         for (int page = 0; page < Form().PageControl5->PageCount(); ++page) {
+            if (built.count(tab)) continue;
             ShowPage(tab, page);
             const int mark = Mark();
             Form().BitBtn3->Click();
