@@ -60,6 +60,8 @@ void TForm1::BindPages() {
         // Communication port
 
         // Frame format
+        {TabFrameFormat, PageRoutines::AnyPage, [this] { QueryOutputFrameFormatParameter(); },
+         [this] { SetupOutputFrameFormatParameter(); }},
 
         // I/O parameter
     };

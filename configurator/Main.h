@@ -93,6 +93,13 @@ public:
 
     // ---- Frame format tab ----
     void BindFrameFormatPage();
+    void SetupOutputFrameFormatParameter();
+    void QueryOutputFrameFormatParameter();
+    void RadioButton2Click(TObject *Sender);
+    void CheckBox44Click(TObject *Sender);
+    void CheckBox46Click(TObject *Sender);
+    void CheckBox47Click(TObject *Sender);
+    void Edit78Change(TObject *Sender);
 
     // ---- I/O parameter tab ----
     void BindIoPage();
