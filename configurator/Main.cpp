@@ -58,6 +58,8 @@ void TForm1::BindPages() {
         // RF Parameter: Frequency
 
         // Communication port
+        {TabCommunicationPort, PageRoutines::AnyPage, [this] { QueryCommunicationParameter(); },
+         [this] { SetupCommunicationParameter(); }},
 
         // Frame format
         {TabFrameFormat, PageRoutines::AnyPage, [this] { QueryOutputFrameFormatParameter(); },

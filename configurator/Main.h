@@ -90,6 +90,17 @@ public:
 
     // ---- Communication port tab ----
     void BindCommPortPage();
+    void SetupCommunicationParameter();
+    void QueryCommunicationParameter();
+    // One MAC box: its first two characters as hex, high nibble first; one character gives its
+    // own value, none gives 0.
+    uint8_t HexToByte(const QString &text) const;
+    void CheckBox3Click(TObject *Sender);
+    void CheckBox2Click(TObject *Sender);
+    void CheckBox5Click(TObject *Sender);
+    void Edit3Change(TObject *Sender);
+    void Edit1Change(TObject *Sender);
+    void Edit2Change(TObject *Sender);
 
     // ---- Frame format tab ----
     void BindFrameFormatPage();
@@ -121,6 +132,11 @@ private:
     // The work mode last read, written back while a read value outside 1 to 3 leaves no mode
     // button checked.
     uint8_t readWorkMode_ = 1;
+
+    // ---- Communication port tab ----
+    // The transfer mode last read, written back while a read value other than 0 and 1 leaves
+    // neither "Active" nor "Passive" checked.
+    uint8_t readTransferMode_ = 0;
 };
 
 extern TForm1 *Form1;

@@ -187,7 +187,7 @@ protected:
 
 TEST_F(DispatchTest, PagesOfTheWindowNotYetBuiltRunNothing) {
     // Tabs whose pages are built have tests of their own.
-    const std::set<int> built{TForm1::TabReader, TForm1::TabFrameFormat};
+    const std::set<int> built{TForm1::TabReader, TForm1::TabCommunicationPort, TForm1::TabFrameFormat};
     for (int tab = 0; tab < Form().PageControl1->PageCount(); ++tab)
         for (int page = 0; page < Form().PageControl5->PageCount(); ++page) {
             if (built.count(tab)) continue;
