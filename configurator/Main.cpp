@@ -51,6 +51,7 @@ void TForm1::BindHandlers() {
 void TForm1::BindPages() {
     pages_ = {
         // Reader tab: Work Mode, Other Function
+        {TabReader, PageRoutines::AnyPage, [this] { QueryReaderParameter(); }, [this] { SetupReaderParameter(); }},
 
         // RF Parameter: Antenna Power, Supported Protocol
         {TabRfParameter, PageAntennaPower, std::bind_front(&TForm1::QueryPowerAndAntennaParameter, this),
@@ -61,8 +62,12 @@ void TForm1::BindPages() {
         // RF Parameter: Frequency
 
         // Communication port
+        {TabCommunicationPort, PageRoutines::AnyPage, [this] { QueryCommunicationParameter(); },
+         [this] { SetupCommunicationParameter(); }},
 
         // Frame format
+        {TabFrameFormat, PageRoutines::AnyPage, [this] { QueryOutputFrameFormatParameter(); },
+         [this] { SetupOutputFrameFormatParameter(); }},
 
         // I/O parameter
     };

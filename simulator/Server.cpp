@@ -1,5 +1,7 @@
 #include "Server.h"
 
+#include "ParameterMemory.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -118,21 +120,9 @@ bool Server::Start(std::string &error) {
         error = std::string("pipe: ") + std::strerror(errno);
         return false;
     }
-    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0) {
-        error = std::string("socket: ") + std::strerror(errno);
-        return false;
-    }
-    const int one = 1;
-    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    listenFd_ = Listen(static_cast<uint16_t>(options_.port), error);
+    if (listenFd_ < 0) return false;
     sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(options_.port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(listenFd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || listen(listenFd_, 8) != 0) {
-        error = "cannot listen on 127.0.0.1:" + std::to_string(options_.port) + ": " + std::strerror(errno);
-        return false;
-    }
     socklen_t len = sizeof addr;
     getsockname(listenFd_, reinterpret_cast<sockaddr *>(&addr), &len);
     port_ = ntohs(addr.sin_port);
@@ -153,6 +143,43 @@ bool Server::PtyPathFree(std::string &error) const {
     }
     error = "pty path " + options_.ptyPath + " exists and is not a pseudo-terminal link; not replaced";
     return false;
+}
+
+int Server::Listen(uint16_t port, std::string &error) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = std::string("socket: ") + std::strerror(errno);
+        return -1;
+    }
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || listen(fd, 8) != 0) {
+        error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void Server::FollowPort() {
+    // Only ever on loopback; a port that cannot be had keeps the one the reader has.
+    const auto &memory = model_.Get<ParameterModule>();
+    const auto port = static_cast<uint16_t>(memory.At(para::kTcpPort) * 256 + memory.At(para::kTcpPort + 1));
+    if (port == 0 || port == port_) return;
+    std::string error;
+    const int fd = Listen(port, error);
+    if (fd < 0) {
+        std::fprintf(stderr, "reader-sim: %s; staying on %u\n", error.c_str(), unsigned(port_));
+        return;
+    }
+    close(listenFd_);
+    listenFd_ = fd;
+    port_ = port;
+    std::fprintf(stderr, "reader-sim: now on 127.0.0.1:%u\n", unsigned(port_));
 }
 
 bool Server::OpenPty(std::string &error) {
@@ -257,6 +284,7 @@ void Server::Run() {
         if (rebooting && NowMs() >= rebootAtMs_) {
             rebootAtMs_ = -1;
             model_.Reboot();
+            if (options_.followPort) FollowPort();
             std::string error;
             if (!options_.ptyPath.empty() && !OpenPty(error)) std::fprintf(stderr, "reader-sim: %s\n", error.c_str());
             continue;

@@ -43,6 +43,7 @@ struct ServerOptions {
     int faultCommand = -1;       // only replies to this command misbehave; -1 all
     int faultDelayMs = 500;      // how late kLate answers
     int resetDelayMs = 200;      // how long the reader is away after a reset
+    bool followPort = false;     // after a reset, listen on the TCP port held in the parameter memory
 };
 
 // Called once per request addressed to this reader, with the model's answer, before it is sent.
@@ -89,6 +90,9 @@ private:
     bool OpenPty(std::string &error);
     // True when nothing is at the pty path, or only a link to a pseudo-terminal (one this program made).
     bool PtyPathFree(std::string &error) const;
+    // A listening socket on 127.0.0.1:port (0: any free port); -1 with `error` set when that fails.
+    static int Listen(uint16_t port, std::string &error);
+    void FollowPort();
     void ClosePty();
     void CloseLink(Link &link);
     void OnReadable(Link &link);

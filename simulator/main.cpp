@@ -23,6 +23,7 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: reader-sim [--port N] [--pty PATH] [--state FILE] [--scenario FILE] [--tags N] [--seed S]\n"
                  "                  [--fault KIND] [--fault-command CODE] [--fault-delay-ms MS] [--reset-delay-ms MS]\n"
+                 "                  [--follow-port]\n"
                  "\n"
                  "Listens on 127.0.0.1:N (4001 by default, 0 for a free port) and prints 'tcp 127.0.0.1:PORT';\n"
                  "with --pty also serves a pseudo-terminal, PATH a symlink to it, and prints 'pty PATH'.\n"
@@ -30,6 +31,7 @@ void Usage() {
                  "reader is back after --reset-delay-ms (200); the pty comes back under the same PATH.\n"
                  "\n"
                  "  --state FILE        parameter memory kept in FILE across resets and restarts\n"
+                 "  --follow-port       after a reset, listen on 127.0.0.1 at the TCP port of parameter 24\n"
                  "  --scenario FILE     tags in the field (see simulator/README.md)\n"
                  "  --tags N, --seed S  a generated field of N Gen2 tags\n"
                  "  --fault KIND        misbehave on every reply (or only on those to --fault-command CODE):\n"
@@ -64,6 +66,10 @@ int main(int argc, char **argv) {
         if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;
+        }
+        if (arg == "--follow-port") {
+            server.followPort = true;
+            continue;
         }
         if (i + 1 >= argc) {
             Usage();
