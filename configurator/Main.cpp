@@ -71,6 +71,8 @@ void TForm1::BindPages() {
         // Frame format
 
         // I/O parameter
+        {TabIoParameter, PageRoutines::AnyPage, std::bind_front(&TForm1::QueryIOParameter, this),
+         std::bind_front(&TForm1::SetupIOParameter, this)},
     };
 }
 

@@ -109,6 +109,16 @@ public:
 
     // ---- I/O parameter tab ----
     void BindIoPage();
+    void SetupIOParameter();
+    void QueryIOParameter();
+    // A relay's auto delay-off box enables its delay edit and the edit's two labels.
+    void CheckBox48Click(TObject *Sender);   // relay 1
+    void CheckBox50Click(TObject *Sender);   // relay 2
+    void CheckBox57Click(TObject *Sender);   // relay 3
+    void CheckBox59Click(TObject *Sender);   // relay 4
+    // The two ID boxes exclude each other; only "ID Dismatch Enable" enables the rest of the group.
+    void CheckBox56Click(TObject *Sender);   // "ID Dismatch Enable"
+    void CheckBox55Click(TObject *Sender);   // "ID Match Enable"
 
 private:
     void BindHandlers();

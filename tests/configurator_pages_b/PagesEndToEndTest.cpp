@@ -149,4 +149,46 @@ TEST_F(PagesEndToEndTest, ConnectShowsTheFactoryPlanAndAHoppingSetupComesBack) {
     EXPECT_FALSE(f.CheckListBox1->ItemEnabled(56));
 }
 
+TEST_F(PagesEndToEndTest, IoTabReadsTheFactoryValuesAndKeepsWhatWasSet) {
+    Connect();
+    TForm1 &f = Form();
+    f.Edit82->SetText("1");
+    EXPECT_EQ(QueryPara(TForm1::TabIoParameter), (Texts{"Query I/O Parameter Successfully !"}));
+    EXPECT_EQ(f.Edit82->Text(), "20");
+    EXPECT_FALSE(f.CheckBox39->Checked());
+    EXPECT_TRUE(f.RadioButton15->Checked()) << "the factory byte 0 has no continue bit";
+
+    f.CheckBox39->SetChecked(true);
+    f.CheckBox51->SetChecked(true);
+    f.CheckBox52->SetChecked(true);
+    f.CheckBox59->SetChecked(true);
+    f.Edit83->SetText("5");
+    f.Edit84->SetText("250");
+    f.CheckBox56->SetChecked(true);
+    f.CheckBox54->SetChecked(true);
+    f.CheckBox61->SetChecked(true);
+    f.RadioButton14->SetChecked(true);
+    f.Edit86->SetText("42");
+    EXPECT_EQ(SetupPara(TForm1::TabIoParameter), (Texts{"Setup I/O Parameter Successfully !"}));
+
+    ResetAndConnect();
+    for (TCheckBox *box : {f.CheckBox39, f.CheckBox51, f.CheckBox52, f.CheckBox59, f.CheckBox56, f.CheckBox54, f.CheckBox61})
+        box->SetChecked(false);
+    f.RadioButton15->SetChecked(true);
+    for (TEdit *edit : {f.Edit83, f.Edit84, f.Edit86}) edit->SetText("1");
+
+    EXPECT_EQ(QueryPara(TForm1::TabIoParameter), (Texts{"Query I/O Parameter Successfully !"}));
+    for (TCheckBox *box : {f.CheckBox39, f.CheckBox51, f.CheckBox52, f.CheckBox59, f.CheckBox56, f.CheckBox54, f.CheckBox61})
+        EXPECT_TRUE(box->Checked()) << box->objectName().toStdString();
+    for (TCheckBox *box : {f.CheckBox49, f.CheckBox58, f.CheckBox48, f.CheckBox50, f.CheckBox57, f.CheckBox55, f.CheckBox53,
+                           f.CheckBox60})
+        EXPECT_FALSE(box->Checked()) << box->objectName().toStdString();
+    EXPECT_TRUE(f.RadioButton14->Checked());
+    EXPECT_EQ(f.Edit83->Text(), "5");
+    EXPECT_EQ(f.Edit84->Text(), "250");
+    EXPECT_TRUE(f.Edit84->isEnabled());
+    EXPECT_EQ(f.Edit86->Text(), "42");
+    EXPECT_TRUE(f.Edit86->isEnabled());
+}
+
 }  // namespace
