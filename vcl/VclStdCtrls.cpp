@@ -212,7 +212,13 @@ public:
         c.removeSelectedText();
     }
     void Clear() override { memo_->SetText(QString()); }
-    QString Text() const override { return memo_->toPlainText(); }
+    // The lines with CR LF between them; a line the program added ends with one too, as its
+    // line break is part of the text.
+    QString Text() const override {
+        QString text = memo_->toPlainText();
+        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        return text;
+    }
     void SetText(const QString &text) override { memo_->SetText(text); }
 
 private:
@@ -221,10 +227,31 @@ private:
 
 TMemo::TMemo(QWidget *parent) : TControlOf<QPlainTextEdit>(parent), lines_(std::make_unique<MemoLines>(this)) {
     setTabChangesFocus(true);
+    SetScrollBars(ssNone);
     connect(this, &QPlainTextEdit::textChanged, this, [this] { FireEvent(OnChange, this); });
 }
 
 TMemo::~TMemo() = default;
+
+namespace {
+constexpr const char *kScrollStyleNames[] = {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"};
+}
+
+void TMemo::SetScrollBars(TScrollStyle style) {
+    scrollBars_ = style;
+    const bool vertical = style == ssVertical || style == ssBoth;
+    const bool horizontal = style == ssHorizontal || style == ssBoth;
+    setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(horizontal ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+}
+
+QString TMemo::ScrollBarsName() const { return QString::fromLatin1(kScrollStyleNames[scrollBars_]); }
+
+void TMemo::SetScrollBarsName(const QString &name) {
+    for (int i = 0; i < 4; ++i)
+        if (name == QLatin1String(kScrollStyleNames[i])) return SetScrollBars(static_cast<TScrollStyle>(i));
+}
 
 void TMemo::SetText(const QString &text) {
     if (text == toPlainText()) return;

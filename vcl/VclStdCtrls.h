@@ -80,10 +80,16 @@ private:
 // - OnChange on every change (the program's included); OnKeyPress as TEdit, Enter 13 included.
 // - MaxLength (0 = no limit) limits typing and pasting, not the program's own text.
 // - Enter and Esc stay in a memo; they never click a form's default or cancel button.
+// Scroll bars of a memo, as the VCL names them. A memo without a horizontal bar wraps its long
+// lines at its width; one with a horizontal bar keeps each line whole.
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
 class TMemo : public TControlOf<QPlainTextEdit> {
     Q_OBJECT
     Q_PROPERTY(int Tag READ Tag WRITE SetTag)
     Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
+    // In a .ui: <property name="ScrollBars" stdset="0"><string>ssVertical</string></property>
+    Q_PROPERTY(QString ScrollBars READ ScrollBarsName WRITE SetScrollBarsName)
 public:
     explicit TMemo(QWidget *parent = nullptr);
     ~TMemo() override;
@@ -96,6 +102,10 @@ public:
     void SetMaxLength(int length) { maxLength_ = length; }
     bool ReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool on) { setReadOnly(on); }
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle style);
+    QString ScrollBarsName() const;
+    void SetScrollBarsName(const QString &name);
 
     void ScrollLineDown();   // one line down, as a click on the scroll bar's lower arrow
     void ScrollToTop();
@@ -114,6 +124,7 @@ private:
     int Room() const;   // characters that may still be typed; -1 = no limit
     std::unique_ptr<TStrings> lines_;
     int maxLength_ = 0;
+    TScrollStyle scrollBars_ = ssNone;
 };
 
 enum TComboBoxStyle { csDropDown, csDropDownList };
