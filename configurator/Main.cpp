@@ -60,6 +60,12 @@ void TForm1::BindPages() {
          std::bind_front(&TForm1::SetupSupportedProtocolParameter, this)},
 
         // RF Parameter: Frequency
+        {TabRfParameter, PageFrequency, std::bind_front(&TForm1::QueryFrequencyParameter, this),
+         [this] {
+             // A conversion error in the setup leaves before the reload.
+             SetupFrequencyParameter();
+             LoadFrequencyParameter();
+         }},
 
         // Communication port
         {TabCommunicationPort, PageRoutines::AnyPage, [this] { QueryCommunicationParameter(); },
@@ -70,6 +76,8 @@ void TForm1::BindPages() {
          [this] { SetupOutputFrameFormatParameter(); }},
 
         // I/O parameter
+        {TabIoParameter, PageRoutines::AnyPage, std::bind_front(&TForm1::QueryIOParameter, this),
+         std::bind_front(&TForm1::SetupIOParameter, this)},
     };
 }
 
@@ -179,7 +187,9 @@ void TForm1::Button1Click(TObject *) {
     LogVersion("Reader Firmware Version is V ", version);
     GetSdkVersion(ReaderHandle, &version);
     LogVersion("Reader SDK Version is V ", version);
-    // The frequency page's reload and probe join here: LoadFrequencyParameter, CheckFrequencyParameter.
+    // The frequency page shows the reader's plan as soon as the link is up.
+    LoadFrequencyParameter();
+    CheckFrequencyParameter();
 }
 
 void TForm1::Button2Click(TObject *) {

@@ -101,6 +101,22 @@ public:
 
     // ---- RF Parameter tab: Frequency page ----
     void BindFrequencyPage();
+    void SetupFrequencyParameter();
+    void QueryFrequencyParameter();
+    void LoadFrequencyParameter();    // the query's reading without any log line
+    void CheckFrequencyParameter();   // reads the plan again, logging each read that fails
+    void CheckBox1Click(TObject *Sender);       // "Must Setting": the plan edits
+    void Edit75Exit(TObject *Sender);           // start frequency within 86000 to 96000
+    void RadioButton11Click(TObject *Sender);   // "Fixed"
+    void RadioButton12Click(TObject *Sender);   // "Hopping"
+    void TrackBar14Change(TObject *Sender);     // hop interval shown in ms
+    void SelectAllClick(TObject *Sender);
+    void UnselectAllClick(TObject *Sender);
+    // The hop set has room for this many channels; entries past it are shown greyed.
+    static constexpr int HopChannelLimit = 56;
+    TPopupMenu *PopupMenu2 = nullptr;   // of CheckListBox1, made by BindFrequencyPage
+    TMenuItem *SelectAll = nullptr;
+    TMenuItem *UnselectAll = nullptr;
 
     // ---- Communication port tab ----
     void BindCommPortPage();
@@ -128,6 +144,16 @@ public:
 
     // ---- I/O parameter tab ----
     void BindIoPage();
+    void SetupIOParameter();
+    void QueryIOParameter();
+    // A relay's auto delay-off box enables its delay edit and the edit's two labels.
+    void CheckBox48Click(TObject *Sender);   // relay 1
+    void CheckBox50Click(TObject *Sender);   // relay 2
+    void CheckBox57Click(TObject *Sender);   // relay 3
+    void CheckBox59Click(TObject *Sender);   // relay 4
+    // The two ID boxes exclude each other; only "ID Dismatch Enable" enables the rest of the group.
+    void CheckBox56Click(TObject *Sender);   // "ID Dismatch Enable"
+    void CheckBox55Click(TObject *Sender);   // "ID Match Enable"
 
 private:
     void BindHandlers();
