@@ -134,7 +134,66 @@ READER_EXPORT ReaderStatus READER_API Gen2WriteTagWithEpc(ReaderHandle handle, u
 READER_EXPORT ReaderStatus READER_API Gen2TagContentList(ReaderHandle handle, ContentListRecord *record);
 READER_EXPORT ReaderStatus READER_API InitGen2Tag(ReaderHandle handle, uint8_t epcWords);
 
-/* Gen2 security */
+/* Gen2 security. Passwords are 32-bit; each call but Gen2EASAlarm ends with the Gen2 call tail.
+   An out-pointer is written only on success; the lock payload is read, never written. */
+
+/* Lock areas in the order of the lock payload, and the lock actions. */
+enum {
+    LOCK_AREA_KILL = 0,     /* the kill password */
+    LOCK_AREA_ACCESS = 1,   /* the access password */
+    LOCK_AREA_EPC = 2,
+    LOCK_AREA_TID = 3,
+    LOCK_AREA_USER = 4,
+    LOCK_AREAS = 5
+};
+enum {
+    LOCK_MASK_ALL = 3,             /* both lock bits of an area are to be set */
+    LOCK_UNLOCKED = 0,             /* writable */
+    LOCK_NEVER_LOCKED = 1,         /* writable, for good */
+    LOCK_LOCKED_OPEN = 2,          /* writable only with the access password */
+    LOCK_FULLY_LOCKED = 3          /* never writable again; a password area is not readable either */
+};
+
+#pragma pack(push, 1)
+typedef struct LockPair {
+    uint8_t mask;     /* 0: the area is left as it is */
+    uint8_t action;   /* LOCK_UNLOCKED .. LOCK_FULLY_LOCKED */
+} LockPair;
+
+typedef struct LockPayload {
+    LockPair area[LOCK_AREAS];   /* by LOCK_AREA_* */
+} LockPayload;
+#pragma pack(pop)
+
+#ifdef __cplusplus
+static_assert(sizeof(LockPayload) == 10, "LockPayload is ten bytes");
+#else
+_Static_assert(sizeof(LockPayload) == 10, "LockPayload is ten bytes");
+#endif
+
+READER_EXPORT ReaderStatus READER_API Gen2SetAccessPassword(ReaderHandle handle, uint32_t accessPassword,
+                                                            uint32_t newAccessPassword, uint8_t tail1,
+                                                            uint8_t tail0, uint8_t *scratch);
+READER_EXPORT ReaderStatus READER_API Gen2GetAccessPassword(ReaderHandle handle, uint32_t accessPassword,
+                                                            uint32_t *value, uint8_t tail1, uint8_t tail0,
+                                                            uint8_t *scratch);
+READER_EXPORT ReaderStatus READER_API Gen2SetKillPassword(ReaderHandle handle, uint32_t accessPassword,
+                                                          uint32_t killPassword, uint8_t tail1, uint8_t tail0,
+                                                          uint8_t *scratch);
+READER_EXPORT ReaderStatus READER_API Gen2GetKillPassword(ReaderHandle handle, uint32_t accessPassword,
+                                                          uint32_t *value, uint8_t tail1, uint8_t tail0,
+                                                          uint8_t *scratch);
+/* The tag leaves the field for good; a kill password of 0 never kills. */
+READER_EXPORT ReaderStatus READER_API Gen2KillTag(ReaderHandle handle, uint32_t killPassword, uint8_t tail1,
+                                                  uint8_t tail0, uint8_t *scratch);
+/* flag 1 sets the tag's EAS flag, 0 resets it. */
+READER_EXPORT ReaderStatus READER_API Gen2ChangeEAS(ReaderHandle handle, uint32_t accessPassword, uint8_t flag,
+                                                    uint8_t tail1, uint8_t tail0, uint8_t *scratch);
+READER_EXPORT ReaderStatus READER_API Gen2LockTag(ReaderHandle handle, uint32_t accessPassword,
+                                                  const LockPayload *payload, uint8_t tail1, uint8_t tail0,
+                                                  uint8_t *scratch);
+/* 0 while a tag with its EAS flag set is in the field. */
+READER_EXPORT ReaderStatus READER_API Gen2EASAlarm(ReaderHandle handle);
 
 /* ISO 18000-6B memory */
 

@@ -166,6 +166,24 @@ public:
     // ---- Gen2 security ----
     void BindSecurityPage();
     void ShowSecurityPage();   // start contents, run by FormShow
+    void BitBtn22Click(TObject *Sender);   // set the access password
+    void BitBtn24Click(TObject *Sender);   // query the access password
+    void BitBtn23Click(TObject *Sender);   // set the kill password
+    void BitBtn25Click(TObject *Sender);   // query the kill password
+    void BitBtn27Click(TObject *Sender);   // kill the tag
+    void BitBtn21Click(TObject *Sender);   // set or reset the EAS flag
+    void BitBtn20Click(TObject *Sender);   // start or stop the EAS alarm poll
+    void BitBtn29Click(TObject *Sender);   // lock
+    void Timer6Timer(TObject *Sender);     // one EAS alarm poll
+    void CheckBox1Click(TObject *Sender);  // each lock area box enables its action combo
+    void CheckBox2Click(TObject *Sender);
+    void CheckBox3Click(TObject *Sender);
+    void CheckBox4Click(TObject *Sender);
+    void CheckBox5Click(TObject *Sender);
+    // The lock payload the five area boxes and combos give now.
+    LockPayload LockPayloadOfTab() const;
+    // The EAS alarm poll, every 50 ms while BitBtn20's Tag is 1; made in BindSecurityPage.
+    TTimer *Timer6 = nullptr;
 
     // ---- ISO 18000-6B memory ----
     void BindIsoMemoryPage();

@@ -192,6 +192,14 @@ const char *CommandName(uint8_t command) {
     case kCmdGen2InitEpcLength: return "Gen2 init EPC length";
 
     // Gen2 security
+    case kCmdGen2SetAccessPassword: return "Gen2 set access password";
+    case kCmdGen2GetAccessPassword: return "Gen2 get access password";
+    case kCmdGen2SetKillPassword: return "Gen2 set kill password";
+    case kCmdGen2GetKillPassword: return "Gen2 get kill password";
+    case kCmdGen2Kill: return "Gen2 kill";
+    case kCmdGen2ChangeEas: return "Gen2 change EAS";
+    case kCmdGen2Lock: return "Gen2 lock";
+    case kCmdGen2EasAlarm: return "Gen2 EAS alarm";
 
     // ISO 18000-6B memory
 

@@ -40,6 +40,14 @@ enum Command : uint8_t {
     kCmdGen2InitEpcLength = 0x33,
 
     // Gen2 security: 0x34..0x3F
+    kCmdGen2SetAccessPassword = 0x34,
+    kCmdGen2GetAccessPassword = 0x35,
+    kCmdGen2SetKillPassword = 0x36,
+    kCmdGen2GetKillPassword = 0x37,
+    kCmdGen2Kill = 0x38,
+    kCmdGen2ChangeEas = 0x39,
+    kCmdGen2Lock = 0x3A,
+    kCmdGen2EasAlarm = 0x3B,
 
     // ISO 18000-6B memory: 0x40..0x4F
 

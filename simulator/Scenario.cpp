@@ -1,4 +1,5 @@
 // Scenario files: the tags in the field as a small JSON document.
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -48,6 +49,28 @@ void Password(const json &tag, size_t index, const char *name, uint8_t *out) {
     std::copy(bytes.begin(), bytes.end(), out);
 }
 
+// "locks": an object naming the areas whose lock state is not the factory's.
+void Locks(const json &tag, size_t index, Gen2Tag &t) {
+    if (!tag.contains("locks")) return;
+    const json &locks = tag["locks"];
+    if (!locks.is_object()) Bad(index, "locks must be an object");
+    static const char *const kAreas[Gen2Tag::kLockAreas] = {"kill", "access", "epc", "tid", "user"};
+    static const char *const kStates[] = {"writable", "permanently writable", "writable with password",
+                                          "permanently locked"};
+    for (const auto &[name, value] : locks.items()) {
+        const auto area = std::find(std::begin(kAreas), std::end(kAreas), name);
+        if (area == std::end(kAreas)) Bad(index, "locks: unknown area \"" + name + "\"");
+        const auto state = value.is_string() ? std::find(std::begin(kStates), std::end(kStates), value.get<std::string>())
+                                             : std::end(kStates);
+        if (state == std::end(kStates))
+            Bad(index, "locks." + name +
+                           " must be \"writable\", \"permanently writable\", \"writable with password\" or "
+                           "\"permanently locked\"");
+        t.SetLock(static_cast<Gen2Tag::LockArea>(area - std::begin(kAreas)),
+                  static_cast<Gen2Tag::LockState>(state - std::begin(kStates)));
+    }
+}
+
 }  // namespace
 
 TagField TagField::FromScenarioText(std::string_view text) {
@@ -90,6 +113,11 @@ TagField TagField::FromScenarioText(std::string_view text) {
             Fill(tag, i, "user", t.user);
             Password(tag, i, "killPassword", t.reserved.data());
             Password(tag, i, "accessPassword", t.reserved.data() + 4);
+            Locks(tag, i, t);
+            if (tag.contains("eas")) {
+                if (!tag["eas"].is_boolean()) Bad(i, "eas must be true or false");
+                t.eas = tag["eas"].get<bool>();
+            }
             field.gen2.push_back(t);
         } else {
             Bad(i, "unknown kind \"" + kind + "\"");
