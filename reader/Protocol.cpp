@@ -167,6 +167,9 @@ const char *CommandName(uint8_t command) {
     // Gen2 security
 
     // ISO 18000-6B memory
+    case kCmdIsoRead: return "ISO read";
+    case kCmdIsoWrite: return "ISO write";
+    case kCmdIsoLock: return "ISO lock";
 
     // Off-line records, relays, clock
     case kCmdSetOffLineEnable: return "set off-line mode";

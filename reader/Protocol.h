@@ -42,6 +42,9 @@ enum Command : uint8_t {
     // Gen2 security: 0x34..0x3F
 
     // ISO 18000-6B memory: 0x40..0x4F
+    kCmdIsoRead = 0x40,
+    kCmdIsoWrite = 0x41,
+    kCmdIsoLock = 0x42,
 
     // Off-line records, relays, clock: 0x50..0x5F
     kCmdSetOffLineEnable = 0x50,
