@@ -195,7 +195,19 @@ READER_EXPORT ReaderStatus READER_API Gen2LockTag(ReaderHandle handle, uint32_t 
 /* 0 while a tag with its EAS flag set is in the field. */
 READER_EXPORT ReaderStatus READER_API Gen2EASAlarm(ReaderHandle handle);
 
-/* ISO 18000-6B memory */
+/* ISO 18000-6B memory: byte addresses on the tag the reader singles out. Every call writes the
+   8-byte UID of that tag, and a read its data, only on success. A read asks for at most 256 bytes
+   and writes no more than it asked for; the write's count is at most 255. The lock kind 11 locks
+   the byte for good, the one kind there is. */
+#define READER_ISO_UID_BYTES 8
+#define READER_ISO_READ_BYTES 256
+#define READER_ISO_LOCK_BYTE 11
+READER_EXPORT ReaderStatus READER_API IsoReadSingleTag(ReaderHandle handle, uint32_t address, uint32_t length,
+                                                       uint8_t *uid, uint8_t *data);
+READER_EXPORT ReaderStatus READER_API IsoWriteSingleTag(ReaderHandle handle, uint8_t *uid, uint32_t address,
+                                                        uint8_t length, const uint8_t *data);
+READER_EXPORT ReaderStatus READER_API IsoLockTag(ReaderHandle handle, uint8_t *uid, uint32_t address,
+                                                 uint32_t kind);
 
 /* Off-line records, relays, clock */
 /* Off-line mode on (1) or off (0); the reader keeps it in its parameter memory (address 87). */

@@ -77,14 +77,6 @@ void TForm1::CollectLinkBoundButtons() {
 }
 
 void TForm1::FormShow(TObject *) {
-    if (auto *isoData = FindControl<TComboBox>(QStringLiteral("ComboBox13"))) {
-        isoData->Items()->BeginUpdate();
-        isoData->Items()->Clear();
-        for (int i = 0; i < 256; ++i) isoData->Items()->Add(ByteToHex(static_cast<uint8_t>(i)));
-        isoData->Items()->EndUpdate();
-        isoData->SetItemIndex(0);
-    }
-
     AddResultLine(QStringLiteral("Program Running... !"));
 
     PageControl1->SetActivePageIndex(0);
@@ -95,17 +87,13 @@ void TForm1::FormShow(TObject *) {
     ComboBox1Change(ComboBox1);
 
     // The hex input memos start with a counting pattern; the output memos start empty.
-    if (auto *isoInput = FindControl<TMemo>(QStringLiteral("Memo4"))) {
-        isoInput->Clear();
-        isoInput->Lines()->Add(CountingPattern(216));
-    }
     if (auto *gen2Input = FindControl<TMemo>(QStringLiteral("Memo6"))) {
         gen2Input->Clear();
         gen2Input->Lines()->Add(CountingPattern(12));
     }
-    if (auto *isoOutput = FindControl<TMemo>(QStringLiteral("Memo5"))) isoOutput->Clear();
     if (auto *gen2Output = FindControl<TMemo>(QStringLiteral("Memo7"))) gen2Output->Clear();
     ShowSecurityPage();
+    // ComboBox13's bytes, Memo4's pattern and an empty Memo5; nothing before depends on them.
     ShowIsoMemoryPage();
     ShowOffLinePage();
     ShowIdMatchPage();

@@ -187,7 +187,21 @@ public:
 
     // ---- ISO 18000-6B memory ----
     void BindIsoMemoryPage();
-    void ShowIsoMemoryPage();
+    void ShowIsoMemoryPage();    // ComboBox13's 256 bytes, Memo4's start pattern, Memo5 empty
+    void BitBtn5Click(TObject *Sender);    // read bytes
+    void BitBtn3Click(TObject *Sender);    // write one byte
+    void BitBtn7Click(TObject *Sender);    // lock one byte
+    void BitBtn44Click(TObject *Sender);   // multi-byte write
+    void BitBtn45Click(TObject *Sender);   // multi-byte read
+    void BitBtn46Click(TObject *Sender);   // multi-byte write, then read back
+    void N2Click(TObject *Sender);         // clears Memo4
+    void N1Click(TObject *Sender);         // clears Memo5
+
+    // The pop-up menus of Memo4 ("Clear Dada", as it has always been spelt) and Memo5.
+    TPopupMenu *PopupMenu3 = nullptr;
+    TMenuItem *N2 = nullptr;
+    TPopupMenu *PopupMenu2 = nullptr;
+    TMenuItem *N1 = nullptr;
 
     // ---- Off-line records, clock, relays ----
     void BindOffLinePage();

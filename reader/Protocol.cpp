@@ -202,6 +202,9 @@ const char *CommandName(uint8_t command) {
     case kCmdGen2EasAlarm: return "Gen2 EAS alarm";
 
     // ISO 18000-6B memory
+    case kCmdIsoRead: return "ISO read";
+    case kCmdIsoWrite: return "ISO write";
+    case kCmdIsoLock: return "ISO lock";
 
     // Off-line records, relays, clock
     case kCmdSetOffLineEnable: return "set off-line mode";

@@ -50,6 +50,9 @@ enum Command : uint8_t {
     kCmdGen2EasAlarm = 0x3B,
 
     // ISO 18000-6B memory: 0x40..0x4F
+    kCmdIsoRead = 0x40,
+    kCmdIsoWrite = 0x41,
+    kCmdIsoLock = 0x42,
 
     // Off-line records, relays, clock: 0x50..0x5F
     kCmdSetOffLineEnable = 0x50,

@@ -71,6 +71,18 @@ void Locks(const json &tag, size_t index, Gen2Tag &t) {
     }
 }
 
+// The byte addresses an ISO tag has locked, on top of the UID that is locked at the factory.
+void LockedBytes(const json &tag, size_t index, IsoTag &t) {
+    if (!tag.contains("locked")) return;
+    const json &v = tag["locked"];
+    if (!v.is_array()) Bad(index, "locked must be an array of byte addresses 0 to 255");
+    for (const json &a : v) {
+        if (!a.is_number_integer() || a.get<int64_t>() < 0 || a.get<int64_t>() >= int64_t(IsoTag::kMemoryBytes))
+            Bad(index, "locked must be an array of byte addresses 0 to 255");
+        t.locked.set(size_t(a.get<int64_t>()));
+    }
+}
+
 }  // namespace
 
 TagField TagField::FromScenarioText(std::string_view text) {
@@ -96,6 +108,8 @@ TagField TagField::FromScenarioText(std::string_view text) {
             IsoTag t;
             t.antenna = Antenna(tag, i);
             std::copy(uid.begin(), uid.end(), t.memory.begin());
+            Fill(tag, i, "memory", std::span(t.memory).subspan(IsoTag::kUserStart));
+            LockedBytes(tag, i, t);
             field.iso.push_back(t);
         } else if (kind == "gen2") {
             if (!tag.contains("epc")) Bad(i, "a gen2 tag needs an \"epc\"");

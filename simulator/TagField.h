@@ -13,16 +13,25 @@
 
 namespace sim {
 
-// ISO 18000-6B: 256 bytes of byte-addressed memory, the first 8 being the UID.
+// ISO 18000-6B: 256 bytes of byte-addressed memory, the first 8 being the UID, then the user
+// area from byte 8.
 struct IsoTag {
     static constexpr size_t kMemoryBytes = 256;
     static constexpr size_t kUidBytes = 8;
+    static constexpr size_t kUserStart = kUidBytes;
 
     uint8_t antenna = 1;
     std::array<uint8_t, kMemoryBytes> memory{};
-    std::bitset<kMemoryBytes> locked;  // per-byte lock, set by the lock command
+    // A lock bit per byte; a locked byte stays as it is for good. The UID is locked at the factory.
+    std::bitset<kMemoryBytes> locked{(1ull << kUidBytes) - 1};
 
     std::span<const uint8_t> Uid() const { return std::span(memory).first(kUidBytes); }
+    // True when any byte of [address, address + count) is locked.
+    bool AnyLocked(size_t address, size_t count) const {
+        for (size_t i = address; i < address + count && i < kMemoryBytes; ++i)
+            if (locked[i]) return true;
+        return false;
+    }
 };
 
 // Gen2 memory banks, numbered as on the wire.
