@@ -14,6 +14,7 @@ namespace sim {
 namespace para {
 // Addresses the simulated reader itself acts on.
 constexpr uint32_t kTidLength = 66;     // Gen2 TID words reported by the fixed-length identification
+constexpr uint32_t kOffLineInterval = 84; // off-line record interval in seconds, 2 bytes big-endian
 constexpr uint32_t kOffLineEnable = 87; // off-line mode: 1 on, 0 off
 constexpr uint32_t kReaderNumber = 100; // the station the reader answers to
 constexpr uint32_t kSerialRate = 131;   // serial rate code, 0..4 = 9600..115200 bps
