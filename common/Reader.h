@@ -210,8 +210,54 @@ READER_EXPORT ReaderStatus READER_API IsoLockTag(ReaderHandle handle, uint8_t *u
                                                  uint32_t kind);
 
 /* Off-line records, relays, clock */
+#define READER_MAX_OFFLINE_RECORDS 201   /* the most GetOLData ever writes */
+
+#pragma pack(push, 1)
+/* A date and time of the reader's clock. Little-endian; a record read from the reader may hold
+   fields that form no valid date (as the reader stored them). */
+typedef struct ReaderDateTime {
+    uint32_t year;       /* in full, four digits */
+    uint8_t month;       /* 1..12 */
+    uint8_t day;         /* 1..31 */
+    uint8_t hour;        /* 0..23 */
+    uint8_t minute;      /* 0..59 */
+    uint8_t second;      /* 0..59 */
+    uint8_t reserved[3]; /* neither sent nor read; the library fills them with 0 */
+} ReaderDateTime;
+
+/* One tag the reader recorded by itself while off-line mode was on. */
+typedef struct OffLineRecord {
+    ReaderDateTime time; /* the reader's clock at the read */
+    uint8_t type;        /* TagType */
+    uint8_t idLength;    /* valid ID bytes, at most 30 */
+    uint8_t id[READER_MAX_ID_BYTES];
+} OffLineRecord;
+#pragma pack(pop)
+
+#ifdef __cplusplus
+static_assert(sizeof(ReaderDateTime) == 12, "ReaderDateTime is a packed 12-byte record");
+static_assert(sizeof(OffLineRecord) == 44, "OffLineRecord is a packed 44-byte record");
+#else
+_Static_assert(sizeof(ReaderDateTime) == 12, "ReaderDateTime is a packed 12-byte record");
+_Static_assert(sizeof(OffLineRecord) == 44, "OffLineRecord is a packed 44-byte record");
+#endif
+
 /* Off-line mode on (1) or off (0); the reader keeps it in its parameter memory (address 87). */
 READER_EXPORT ReaderStatus READER_API SetOLEnable(ReaderHandle handle, uint8_t enable);
+/* Takes the oldest stored records out of the reader, at most *count of them (in) and never more
+   than READER_MAX_OFFLINE_RECORDS; *count (out) is the number written to records. The reader
+   forgets them only once all have arrived. *more (may be null) becomes 1 when the reader still
+   holds records, else 0. On failure *count is 0, no record is written and the reader keeps
+   them all. */
+READER_EXPORT ReaderStatus READER_API GetOLData(ReaderHandle handle, uint8_t *more, int32_t *count,
+                                                OffLineRecord *records);
+/* Relays 1..4 are bits 0..3. SetRelayState switches the relays of mask to their bits in state
+   and leaves the others. */
+READER_EXPORT ReaderStatus READER_API SetRelayState(ReaderHandle handle, uint8_t mask, uint8_t state);
+READER_EXPORT ReaderStatus READER_API GetRelayState(ReaderHandle handle, uint8_t *state);
+/* The reader's clock; a field out of range is refused by the reader. */
+READER_EXPORT ReaderStatus READER_API SetReaderDateTime(ReaderHandle handle, const ReaderDateTime *time);
+READER_EXPORT ReaderStatus READER_API GetReaderDateTime(ReaderHandle handle, ReaderDateTime *time);
 
 /* ID-match list */
 

@@ -208,6 +208,12 @@ const char *CommandName(uint8_t command) {
 
     // Off-line records, relays, clock
     case kCmdSetOffLineEnable: return "set off-line mode";
+    case kCmdReadOffLine: return "read off-line records";
+    case kCmdForgetOffLine: return "forget off-line records";
+    case kCmdSetRelays: return "set relays";
+    case kCmdGetRelays: return "get relays";
+    case kCmdSetClock: return "set clock";
+    case kCmdGetClock: return "get clock";
 
     // ID-match list
     }

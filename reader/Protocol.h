@@ -56,6 +56,12 @@ enum Command : uint8_t {
 
     // Off-line records, relays, clock: 0x50..0x5F
     kCmdSetOffLineEnable = 0x50,
+    kCmdReadOffLine = 0x51,
+    kCmdForgetOffLine = 0x52,
+    kCmdSetRelays = 0x53,
+    kCmdGetRelays = 0x54,
+    kCmdSetClock = 0x55,
+    kCmdGetClock = 0x56,
 
     // ID-match list: 0x60..0x6F
 };

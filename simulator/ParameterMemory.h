@@ -15,6 +15,7 @@ namespace para {
 // Addresses the simulated reader itself acts on.
 constexpr uint32_t kTcpPort = 24;       // the TCP port, big-endian (followed with --follow-port)
 constexpr uint32_t kTidLength = 66;     // Gen2 TID words reported by the fixed-length identification
+constexpr uint32_t kOffLineInterval = 84; // off-line record interval in seconds, 2 bytes big-endian
 constexpr uint32_t kOffLineEnable = 87; // off-line mode: 1 on, 0 off
 constexpr uint32_t kReaderNumber = 100; // the station the reader answers to
 }  // namespace para
