@@ -1,5 +1,6 @@
 // The ID-match list: at most 2001 records, replaced whole by a paged download and read back in
 // pages; and the one-tag identification that the console collects the list with.
+#include <cstring>
 #include <optional>
 
 #include "IdMatchList.h"
@@ -44,8 +45,9 @@ private:
         TagField &field = model_.Get<TagFieldModule>().Field();
         auto answer = [](const uint8_t *id, size_t n) {
             Reply r;
-            r.data.push_back(static_cast<uint8_t>(n));
-            r.data.insert(r.data.end(), id, id + n);
+            r.data.resize(1 + n);
+            r.data[0] = static_cast<uint8_t>(n);
+            std::memcpy(r.data.data() + 1, id, n);
             return r;
         };
         // The tags answer in turn, call by call, so that a collection sees the whole field.
