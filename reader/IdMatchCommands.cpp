@@ -93,7 +93,8 @@ READER_EXPORT ReaderStatus READER_API GetIdmData(ReaderHandle handle, uint8_t *m
     do {
         const uint32_t first = cursor.next + uint32_t(got.size());
         const uint16_t generation = page.generation;
-        if (const ReaderStatus s = UploadPage(handle, first, asked - uint32_t(got.size()),
+        const uint32_t most = std::min<uint32_t>(asked - uint32_t(got.size()), idm::kLinePageRecords);
+        if (const ReaderStatus s = UploadPage(handle, first, most,
                                               known ? &generation : nullptr, page, got))
             return fail(s);
         known = true;
@@ -135,7 +136,7 @@ READER_EXPORT ReaderStatus READER_API SetIdmData(ReaderHandle handle, uint8_t mo
     size_t first = 0;
     while (first < count) {
         size_t bytes = 0;
-        const size_t n = idm::FitRecords(first, count, count, idm::kMaxPartBytes,
+        const size_t n = idm::FitRecords(first, count, count, idm::kLinePageBytes,
                                          [&](size_t i) { return records[i].type; }, bytes);
         idm::PutU16(part.data(), token);
         idm::PutU16(part.data() + 2, uint32_t(first));

@@ -47,6 +47,10 @@ constexpr size_t kPageHead = 6;
 // Record bytes one part or one page may carry (a reply also holds its status byte).
 constexpr size_t kMaxPartBytes = proto::kMaxPayload - kPartHead;
 constexpr size_t kMaxPageBytes = proto::kMaxPayload - 1 - kPageHead;
+// What the library puts in one part, and asks for in one page: about a second on a 9600 bps
+// line, so that every page fits the exchange time-out on a slow serial link too.
+constexpr size_t kLinePageBytes = 1024;
+constexpr size_t kLinePageRecords = kLinePageBytes / WireSize(TAG_GEN2_EPC);
 
 inline void PutU16(uint8_t *out, uint32_t v) {
     out[0] = static_cast<uint8_t>(v >> 8);
