@@ -260,6 +260,29 @@ READER_EXPORT ReaderStatus READER_API SetReaderDateTime(ReaderHandle handle, con
 READER_EXPORT ReaderStatus READER_API GetReaderDateTime(ReaderHandle handle, ReaderDateTime *time);
 
 /* ID-match list */
+#define READER_MAX_IDM_RECORDS 2001
+#define READER_IDENTIFY_ONE_BYTES 100
+
+/* Reads the reader's ID-match list, a part per call.
+   more, in: 2 continues the upload this handle left unfinished (the value a call leaves while
+   records remain); any other value starts at the list's first record.
+   more, out: 0 when this call delivered the list's last record (or the list is empty), 2 when more
+   records follow.
+   count, in: the most records this call may deliver (1 or more; values above 2001 count as 2001).
+   count, out: the records delivered, written to records[0..count-1]: type, antenna 0, ID length
+   (8 for types 1 and 6, 12 for any other type), the ID bytes, zeros after them.
+   A failure writes no record and sets count and more to 0; the next call starts afresh. */
+READER_EXPORT ReaderStatus READER_API GetIdmData(ReaderHandle handle, uint8_t *more, uint32_t *count,
+                                                 TagRecord *records);
+/* Replaces the reader's ID-match list with count records (at most 2001; 0 empties it). mode must be
+   1; idLength (8 or 12) is kept by the reader as the list's ID length. Of each record only the type
+   and its ID bytes (8 for types 1 and 6, 12 for any other type) are read. The reader takes the new
+   list whole or not at all: a failed call leaves its old list. */
+READER_EXPORT ReaderStatus READER_API SetIdmData(ReaderHandle handle, uint8_t mode, uint8_t idLength,
+                                                 uint32_t count, const TagRecord *records);
+/* Identifies the first tag of type (1, 4 or 6) in the field. On success id[0..] holds its ID and
+   the rest of the 100 bytes are zeros; a failure writes nothing. */
+READER_EXPORT ReaderStatus READER_API IdentifySingleTag(ReaderHandle handle, TagType type, uint8_t *id);
 
 #ifdef __cplusplus
 }

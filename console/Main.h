@@ -215,6 +215,32 @@ public:
     // ---- ID match ----
     void BindIdMatchPage();
     void ShowIdMatchPage();
+    void BitBtn34Click(TObject *Sender);   // Load From File...
+    void BitBtn35Click(TObject *Sender);   // Save To File
+    void BitBtn36Click(TObject *Sender);   // Load From Reader
+    void BitBtn37Click(TObject *Sender);   // Download
+    void BitBtn39Click(TObject *Sender);   // Start collecting
+    void BitBtn40Click(TObject *Sender);   // Stop collecting
+    void Timer7Timer(TObject *Sender);     // one identification into the list
+    void Clear1Click(TObject *Sender);     // empties the list
+    // Puts Line into Memo3 before the first line it sorts under, comparing at most L characters
+    // as unsigned bytes; a line equal to one there is left out.
+    void InsertIdSorted(const QString &Line, int L);
+
+    // The most lines the list sends to the reader, and the records of its buffers.
+    static constexpr int kIdMatchRecords = READER_MAX_IDM_RECORDS;
+    // The record a download sends for one list line: the type from its first character, the ID
+    // from its third on (8 bytes for types 1 and 6, 12 for any other); missing digits count as "0".
+    static TagRecord IdMatchRecord(const QString &line);
+    // The list line of an uploaded record.
+    static QString IdMatchLine(const TagRecord &record);
+    // A file larger than this is no ID-match list (2001 lines take some 56 KB).
+    static constexpr qint64 kMaxIdMatchFileBytes = 1 << 20;
+
+    TOpenDialog *OpenDialog1 = nullptr;
+    TTimer *Timer7 = nullptr;              // off until Start
+    TPopupMenu *PopupMenu6 = nullptr;      // Memo3's pop-up menu with its one "Clear" item
+    TMenuItem *Clear1 = nullptr;
 
 protected:
     // Binds a member handler to this form: Button1->OnClick = Bind(&TForm1::Button1Click).

@@ -216,6 +216,11 @@ const char *CommandName(uint8_t command) {
     case kCmdGetClock: return "get clock";
 
     // ID-match list
+    case kCmdIdentifyOne: return "identify one tag";
+    case kCmdIdmDownloadBegin: return "ID-match download begin";
+    case kCmdIdmDownloadPart: return "ID-match download part";
+    case kCmdIdmDownloadEnd: return "ID-match download end";
+    case kCmdIdmUploadPage: return "ID-match upload page";
     }
     static thread_local char text[16];
     std::snprintf(text, sizeof text, "command 0x%02X", command & ~kReplyFlag);

@@ -64,6 +64,11 @@ enum Command : uint8_t {
     kCmdGetClock = 0x56,
 
     // ID-match list: 0x60..0x6F
+    kCmdIdentifyOne = 0x60,        // the first tag of a type in the field, its ID alone
+    kCmdIdmDownloadBegin = 0x61,   // a paged download: begin, parts, end
+    kCmdIdmDownloadPart = 0x62,
+    kCmdIdmDownloadEnd = 0x63,
+    kCmdIdmUploadPage = 0x64,      // one page of the reader's list
 };
 
 // Device status codes, the first payload byte of a reply.

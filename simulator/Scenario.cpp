@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "OffLineModule.h"
+#include "IdMatchList.h"
+#include "PayloadsIdMatch.h"
 #include "TagField.h"
 
 namespace sim {
@@ -140,6 +142,54 @@ TagField TagField::FromScenarioText(std::string_view text) {
         }
     }
     return field;
+}
+
+std::vector<IdMatchEntry> IdMatchFromScenarioText(std::string_view text) {
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error &e) {
+        throw std::runtime_error(std::string("not valid JSON: ") + e.what());
+    }
+    std::vector<IdMatchEntry> list;
+    if (!doc.is_object() || !doc.contains("idMatch")) return list;
+    const json &lines = doc["idMatch"];
+    if (!lines.is_array()) throw std::runtime_error("\"idMatch\" must be an array of lines");
+    if (lines.size() > payload::idm::kMaxRecords) throw std::runtime_error("\"idMatch\" holds more than 2001 lines");
+    for (size_t i = 0; i < lines.size(); ++i) {
+        auto bad = [i](const std::string &why) -> std::runtime_error {
+            return std::runtime_error("idMatch line " + std::to_string(i + 1) + ": " + why);
+        };
+        if (!lines[i].is_string()) throw bad("must be a text such as \"4*300833B2DDD9014000000001\"");
+        const std::string line = lines[i].get<std::string>();
+        if (line.size() < 2 || (line[0] != '1' && line[0] != '4' && line[0] != '6') || line[1] != '*')
+            throw bad("must start with 1*, 4* or 6*");
+        IdMatchEntry e;
+        e.type = static_cast<uint8_t>(line[0] - '0');
+        std::vector<uint8_t> id;
+        try {
+            id = ParseHex(std::string_view(line).substr(2));
+        } catch (const std::runtime_error &err) {
+            throw bad(err.what());
+        }
+        const size_t want = payload::idm::IdBytes(e.type);
+        if (id.size() != want) throw bad("the ID must be " + std::to_string(want * 2) + " hex digits");
+        std::copy(id.begin(), id.end(), e.id.begin());
+        list.push_back(e);
+    }
+    return list;
+}
+
+std::vector<IdMatchEntry> IdMatchFromScenarioFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("scenario " + path + ": cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    try {
+        return IdMatchFromScenarioText(text.str());
+    } catch (const std::runtime_error &e) {
+        throw std::runtime_error("scenario " + path + ": " + e.what());
+    }
 }
 
 TagField TagField::FromScenarioFile(const std::string &path) {

@@ -1,0 +1,168 @@
+// The ID-match list: its paged download and upload, and the one-tag identification that feeds
+// its collection.
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "PayloadsIdMatch.h"
+#include "Protocol.h"
+#include "Session.h"
+
+namespace idm = payload::idm;
+
+namespace {
+
+constexpr uint8_t kMoreFollow = 2;
+
+// Where each handle's unfinished upload goes on: the next record and the list it comes from.
+struct UploadCursor {
+    uint32_t next = 0;
+    uint16_t generation = 0;
+};
+std::mutex gUploadLock;
+std::map<ReaderHandle, UploadCursor> gUploads;
+
+bool TakeCursor(ReaderHandle handle, UploadCursor &cursor) {
+    std::lock_guard<std::mutex> lock(gUploadLock);
+    auto it = gUploads.find(handle);
+    if (it == gUploads.end()) return false;
+    cursor = it->second;
+    return true;
+}
+
+void KeepCursor(ReaderHandle handle, const UploadCursor &cursor) {
+    std::lock_guard<std::mutex> lock(gUploadLock);
+    gUploads[handle] = cursor;
+}
+
+void DropCursor(ReaderHandle handle) {
+    std::lock_guard<std::mutex> lock(gUploadLock);
+    gUploads.erase(handle);
+}
+
+ReaderStatus Empty(const char *call, std::span<const uint8_t> reply) {
+    return reply.empty() ? ReaderStatus(READER_OK) : rdr::Fail(READER_ERR_FRAME, call, "unexpected reply data");
+}
+
+// One upload page from `first`, at most `most` records, appended to `out`; with `generation` set
+// the page must come from that list.
+ReaderStatus UploadPage(ReaderHandle handle, uint32_t first, uint32_t most, const uint16_t *generation,
+                        idm::Page &page, std::vector<TagRecord> &out) {
+    uint8_t request[idm::kPageRequest];
+    idm::PutU16(request, first);
+    idm::PutU16(request + 2, most);
+    return rdr::Exchange(handle, proto::kCmdIdmUploadPage, request, [&](std::span<const uint8_t> reply) {
+        const ReaderStatus s = idm::DecodePage(reply, first, most, generation, page, out);
+        return s ? rdr::Fail(s, "GetIdmData", "malformed page, or a page of another list") : s;
+    });
+}
+
+}  // namespace
+
+extern "C" {
+
+READER_EXPORT ReaderStatus READER_API GetIdmData(ReaderHandle handle, uint8_t *more, uint32_t *count,
+                                                 TagRecord *records) {
+    if (!more || !count || !records) {
+        if (count) *count = 0;
+        if (more) *more = 0;
+        DropCursor(handle);
+        return rdr::Fail(READER_ERR_ARGUMENT, "GetIdmData", "null flag, count or records");
+    }
+    auto fail = [&](ReaderStatus s) {
+        *count = 0;
+        *more = 0;
+        DropCursor(handle);
+        return s;
+    };
+    if (*count == 0) return fail(rdr::Fail(READER_ERR_ARGUMENT, "GetIdmData", "asked for no record"));
+    const uint32_t asked = std::min<uint32_t>(*count, idm::kMaxRecords);
+
+    UploadCursor cursor;
+    const bool resume = *more == kMoreFollow && TakeCursor(handle, cursor);
+    if (!resume) cursor = UploadCursor{};
+    bool known = resume;
+    idm::Page page{cursor.generation, 0};
+
+    // Pages go into a buffer of our own: the caller's records are written only once every page
+    // of this call has come.
+    std::vector<TagRecord> got;
+    got.reserve(asked);
+    do {
+        const uint32_t first = cursor.next + uint32_t(got.size());
+        const uint16_t generation = page.generation;
+        const uint32_t most = std::min<uint32_t>(asked - uint32_t(got.size()), idm::kLinePageRecords);
+        if (const ReaderStatus s = UploadPage(handle, first, most,
+                                              known ? &generation : nullptr, page, got))
+            return fail(s);
+        known = true;
+    } while (got.size() < asked && cursor.next + got.size() < page.total);
+
+    if (!got.empty()) std::memcpy(records, got.data(), got.size() * sizeof(TagRecord));
+    *count = uint32_t(got.size());
+    cursor.next += uint32_t(got.size());
+    cursor.generation = page.generation;
+    if (cursor.next < page.total) {
+        *more = kMoreFollow;
+        KeepCursor(handle, cursor);
+    } else {
+        *more = 0;
+        DropCursor(handle);
+    }
+    return READER_OK;
+}
+
+READER_EXPORT ReaderStatus READER_API SetIdmData(ReaderHandle handle, uint8_t mode, uint8_t idLength,
+                                                 uint32_t count, const TagRecord *records) {
+    if (mode != idm::kReplaceList) return rdr::Fail(READER_ERR_ARGUMENT, "SetIdmData", "mode other than 1");
+    if (!idm::ValidIdLength(idLength)) return rdr::Fail(READER_ERR_ARGUMENT, "SetIdmData", "ID length not 8 or 12");
+    if (count > idm::kMaxRecords) return rdr::Fail(READER_ERR_ARGUMENT, "SetIdmData", "more than 2001 records");
+    if (count && !records) return rdr::Fail(READER_ERR_ARGUMENT, "SetIdmData", "null records");
+
+    uint8_t begin[idm::kBeginRequest] = {idLength};
+    idm::PutU16(begin + 1, count);
+    uint16_t token = 0;
+    if (const ReaderStatus s =
+            rdr::Exchange(handle, proto::kCmdIdmDownloadBegin, begin, [&](std::span<const uint8_t> reply) -> ReaderStatus {
+                if (reply.size() != 2) return rdr::Fail(READER_ERR_FRAME, "SetIdmData", "begin reply not a token");
+                token = idm::GetU16(reply.data());
+                return READER_OK;
+            }))
+        return s;
+
+    std::vector<uint8_t> part(proto::kMaxPayload);
+    size_t first = 0;
+    while (first < count) {
+        size_t bytes = 0;
+        const size_t n = idm::FitRecords(first, count, count, idm::kLinePageBytes,
+                                         [&](size_t i) { return records[i].type; }, bytes);
+        idm::PutU16(part.data(), token);
+        idm::PutU16(part.data() + 2, uint32_t(first));
+        uint8_t *out = part.data() + idm::kPartHead;
+        for (size_t i = first; i < first + n; ++i) out += idm::PutRecord(out, records[i].type, records[i].id);
+        const std::span<const uint8_t> request(part.data(), idm::kPartHead + bytes);
+        if (const ReaderStatus s = rdr::Exchange(handle, proto::kCmdIdmDownloadPart, request,
+                                                 [](std::span<const uint8_t> reply) { return Empty("SetIdmData", reply); }))
+            return s;
+        first += n;
+    }
+
+    uint8_t end[idm::kEndRequest];
+    idm::PutU16(end, token);
+    idm::PutU16(end + 2, count);
+    return rdr::Exchange(handle, proto::kCmdIdmDownloadEnd, end,
+                         [](std::span<const uint8_t> reply) { return Empty("SetIdmData", reply); });
+}
+
+READER_EXPORT ReaderStatus READER_API IdentifySingleTag(ReaderHandle handle, TagType type, uint8_t *id) {
+    if (!id) return rdr::Fail(READER_ERR_ARGUMENT, "IdentifySingleTag", "null ID buffer");
+    const uint8_t request[1] = {type};
+    return rdr::Exchange(handle, proto::kCmdIdentifyOne, request, [&](std::span<const uint8_t> reply) {
+        const ReaderStatus s = idm::DecodeIdentifyOne(reply, id);
+        return s ? rdr::Fail(s, "IdentifySingleTag", "malformed or oversized ID") : s;
+    });
+}
+
+}  // extern "C"
