@@ -261,9 +261,21 @@ void TListView::Renumber(int from) {
     for (int i = from; i < n; ++i) order_[i]->row_ = i;
 }
 
+std::pair<int, int> TListView::VisibleRows() const {
+    // A view that is not shown ignores what it is told, and repaints all when it shows: its
+    // rows all count, which keeps the model's signals whole for anyone else who listens.
+    if (shownRows_ == 0) return {0, -1};
+    if (!isVisible()) return {0, shownRows_ - 1};
+    const int top = rowAt(0);
+    if (top < 0) return {0, -1};
+    const int bottom = rowAt(viewport()->height() - 1);
+    return {top, bottom < 0 ? shownRows_ - 1 : bottom};
+}
+
 void TListView::Notify() {
-    // New rows are announced at the end and the rows whose content moved are repainted: one
-    // insert signal and one change signal per batch, however scattered the new rows are.
+    // New rows are announced at the end; of the rows whose content moved and of the changed
+    // cells, only those on screen are repainted: a changed row far below the shown ones costs
+    // nothing, and one near the top does not repaint the rows around it.
     const int old = shownRows_;
     const int n = static_cast<int>(order_.size());
     if (n < old) {
@@ -271,9 +283,15 @@ void TListView::Notify() {
         shownRows_ = n;
         model_->Removed();
     }
-    if (dirtyFirst_ >= 0 && dirtyFirst_ < shownRows_) {
-        const int last = std::min(dirtyLast_, shownRows_ - 1);
-        model_->Changed(dirtyFirst_, 0, last, std::max(1, ColumnCount()) - 1);
+    const auto [top, bottom] = VisibleRows();
+    const int lastColumn = std::max(1, ColumnCount()) - 1;
+    const int movedFirst = std::max(dirtyFirst_, top), movedLast = std::min(dirtyLast_, bottom);
+    const bool moved = dirtyFirst_ >= 0 && movedFirst <= movedLast;
+    if (moved) model_->Changed(movedFirst, 0, movedLast, lastColumn);
+    for (const auto &[row, column] : dirtyCells_) {
+        if (row < top || row > bottom || row >= shownRows_) continue;
+        if (moved && row >= movedFirst && row <= movedLast) continue;   // repainted with the block
+        model_->Changed(row, column, row, column);
     }
     if (n > old) {
         model_->Insert(old, n - 1);
@@ -281,17 +299,20 @@ void TListView::Notify() {
         model_->Inserted();
     }
     dirtyFirst_ = dirtyLast_ = -1;
+    dirtyCells_.clear();
 }
 
 void TListView::CellChanged(TListItem *item, int column) {
     if (item->queued_) return;
     const int row = RowOf(item);
     if (Updating()) {
-        dirtyFirst_ = dirtyFirst_ < 0 ? row : std::min(dirtyFirst_, row);
-        dirtyLast_ = std::max(dirtyLast_, row);
+        // Rows are kept, not items: a row that moves before the batch ends lies in the moved
+        // block, which is repainted whole.
+        dirtyCells_.emplace_back(row, column);
         return;
     }
-    if (row < shownRows_) model_->Changed(row, column, row, column);
+    const auto [top, bottom] = VisibleRows();
+    if (row >= top && row <= bottom && row < shownRows_) model_->Changed(row, column, row, column);
 }
 
 TListItem *TListView::FindCaption(const QString &caption) const {
@@ -338,6 +359,7 @@ void TListView::Clear() {
     store_.clear();
     shownRows_ = 0;
     dirtyFirst_ = dirtyLast_ = -1;
+    dirtyCells_.clear();
     model_->ResetDone();
     for (int i = 0; i < ColumnCount(); ++i) setColumnWidth(i, columns_[i].Width);
 }
