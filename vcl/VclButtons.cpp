@@ -34,7 +34,8 @@ constexpr size_t kKindCount = sizeof kKinds / sizeof kKinds[0];
 // style for an icon looks it up afresh each time. The glyphs live with the style they came from.
 class Glyphs : public QObject {
 public:
-    explicit Glyphs(QStyle *style) : QObject(style) {}
+    static constexpr const char *kName = "TBitBtnGlyphs";
+    explicit Glyphs(QStyle *style) : QObject(style) { setObjectName(QLatin1String(kName)); }
     const QIcon &Of(const KindInfo &kind) {
         const size_t i = static_cast<size_t>(&kind - kKinds);
         if (!made_[i]) {
@@ -50,9 +51,12 @@ private:
 };
 
 const QIcon &Glyph(QStyle *style, const KindInfo &kind) {
-    static QPointer<Glyphs> glyphs;
-    if (!glyphs || glyphs->parent() != style) glyphs = new Glyphs(style);
-    return glyphs->Of(kind);
+    static QPointer<Glyphs> last;   // most buttons share the application's style
+    if (!last || last->parent() != style) {
+        QObject *found = style->findChild<QObject *>(QLatin1String(Glyphs::kName), Qt::FindDirectChildrenOnly);
+        last = found ? static_cast<Glyphs *>(found) : new Glyphs(style);
+    }
+    return last->Of(kind);
 }
 
 }  // namespace
