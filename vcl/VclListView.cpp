@@ -1,7 +1,10 @@
 #include "VclListView.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -51,6 +54,69 @@ public:
 
 private:
     TListView *view_;
+};
+
+// Paints a cell as its text alone: no measuring of the cell, and the text laid out once. The
+// style's own item painting lays each text out three times (size, elision, drawing), which is
+// most of the cost of a repaint.
+class CellPainter : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        const QWidget *view = option.widget;
+        QStyle *style = view ? view->style() : QApplication::style();
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool focused = option.state & QStyle::State_HasFocus;
+        if (selected || focused || option.backgroundBrush.style() != Qt::NoBrush) {
+            QStyleOptionViewItem panel = option;
+            panel.index = index;
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, view);
+        }
+        QString text = index.data(Qt::DisplayRole).toString();
+        if (!text.isEmpty()) {
+            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+            const QRect area = option.rect.adjusted(margin, 0, -margin, 0);
+            const QFontMetrics &metrics = option.fontMetrics;
+            Elide(metrics, text, area.width());
+            const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                               : (option.state & QStyle::State_Active) ? QPalette::Normal
+                                                                                       : QPalette::Inactive;
+            painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+            const int align = index.data(Qt::TextAlignmentRole).toInt();
+            painter->drawText(area, (align ? align : int(Qt::AlignLeft | Qt::AlignVCenter)) | Qt::TextSingleLine,
+                              text);
+        }
+        if (focused) {
+            QStyleOptionFocusRect frame;
+            frame.QStyleOption::operator=(option);
+            frame.backgroundColor = option.palette.color(selected ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, view);
+        }
+    }
+
+private:
+    // Cuts the text to the width with an ellipsis at its end, from the advances of its
+    // characters, which the font keeps, instead of laying it out; texts beyond plain Latin go
+    // the font's long way.
+    static void Elide(const QFontMetrics &metrics, QString &text, int width) {
+        int sum = 0, fits = 0;
+        const QChar dots(0x2026);
+        const int dotsWidth = metrics.horizontalAdvance(dots);
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.unicode() >= 0x300) {
+                text = metrics.elidedText(text, Qt::ElideRight, width);
+                return;
+            }
+            sum += metrics.horizontalAdvance(c);
+            if (sum + dotsWidth <= width) fits = i + 1;
+            if (sum > width) {
+                text = text.left(fits) + dots;
+                return;
+            }
+        }
+    }
 };
 
 // ---- TListItem
@@ -112,6 +178,7 @@ int TListItem::Index() const {
 
 TListView::TListView(QWidget *parent) : TControlOf<QTableView>(parent), model_(std::make_unique<Model>(this)) {
     setModel(model_.get());
+    setItemDelegate(new CellPainter(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
