@@ -6,6 +6,8 @@
 // that process's CPU time (all threads, paint included) from one tick to the next.
 //
 //   first:  ticks whose 100 records are all new rows, while the list grows through its upper half
+//   fresh:  (console, 100 rows) the list emptied by "Clear Info" before every tick, so that each
+//           tick's records are first sightings at 0 to 100 rows; the clearing is not counted
 //   known:  ticks once every tag of the field is listed; the simulator goes round the field, so
 //           the 100 records of a tick lie spread over the whole sorted list
 //
@@ -93,7 +95,9 @@ int TicksFor(int field, int known) {
 
 // ---- the console
 
-int RunConsole(const std::string &address, int field, int known) {
+// fresh: "Clear Info" on the Tag page before every tick (outside the measured CPU), so that
+// every tick meets an empty list and its 100 records are first sightings at 0 to 100 rows.
+int RunConsole(const std::string &address, int field, int known, bool fresh) {
     Application->Initialize("console-bench");
     Application->SetTitle(QStringLiteral("Lumetto"));
     Application->SetErrorHook([](const QString &message) { qFatal("error box: %s", qPrintable(message)); });
@@ -124,8 +128,15 @@ int RunConsole(const std::string &address, int field, int known) {
     samples.reserve(size_t(ticks) + 1);
     TNotifyEvent tick = window.Timer3->OnTimer;
     window.Timer3->OnTimer = [&](TObject *sender) {
-        samples.push_back({CpuNs(), window.ListView1->Count()});
-        if (int(samples.size()) == ticks) {
+        if (fresh && !samples.empty()) {
+            // Counted as the tick before's: it met an empty list and grew it by 100.
+            samples.push_back({CpuNs(), kPerTick});
+            window.BitBtn2->Click();
+            samples.push_back({CpuNs(), 0});
+        } else {
+            samples.push_back({CpuNs(), window.ListView1->Count()});
+        }
+        if (int(samples.size()) >= ticks) {
             window.BitBtn14->Click();
             QApplication::quit();
             return;
@@ -135,7 +146,14 @@ int RunConsole(const std::string &address, int field, int known) {
     window.BitBtn13->Click();
     QApplication::exec();
     std::printf("size %d %d\n", listSize.width(), listSize.height());
-    Report(samples, field, 5);
+    if (fresh) {
+        // Pairs of (start, end) of each tick: only the tick's own span counts.
+        std::vector<double> first;
+        for (size_t k = 2; k + 1 < samples.size(); k += 2) first.push_back(double(samples[k + 1].cpu - samples[k].cpu) / 1e6);
+        std::printf("first %.4f %zu\nknown 0 0\n", Median(first), first.size());
+    } else {
+        Report(samples, field, 5);
+    }
     window.Button2->Click();
     return 0;
 }
@@ -392,9 +410,15 @@ int Parent(int argc, char **argv) {
         std::fflush(stdout);
     }
     const auto small = console.find(100), large = console.find(100000);
-    if (small != console.end() && large != console.end() && small->second.known > 0)
-        std::printf("console at 100,000 rows against 100 rows (known tags at 100): first %.2f, known %.2f\n",
-                    large->second.first / small->second.known, large->second.known / small->second.known);
+    if (small != console.end()) {
+        // First sightings at 100 rows: the list emptied before every tick.
+        const Figures fresh = RunSide("console-fresh", 100, known, 0, 0);
+        std::printf("console first sightings at 0 to 100 rows (list cleared before each tick): %.3f ms (%zu)\n",
+                    fresh.first, fresh.firstTicks);
+        if (large != console.end() && small->second.known > 0 && fresh.first > 0)
+            std::printf("console at 100,000 rows against 100 rows: first sightings %.2f, known tags %.2f\n",
+                        large->second.first / fresh.first, large->second.known / small->second.known);
+    }
 
     if (starts > 0) {
         std::vector<double> c, b;
@@ -425,7 +449,8 @@ int main(int argc, char **argv) {
         if (argc < 8) return 2;
         const std::string address = argv[3];
         const int field = std::atoi(argv[4]), known = std::atoi(argv[5]);
-        if (side == "console") return RunConsole(address, field, known);
+        if (side == "console") return RunConsole(address, field, known, false);
+        if (side == "console-fresh") return RunConsole(address, field, known, true);
         if (side == "bare") return RunBare(1, argv, address, field, known, QSize(std::atoi(argv[6]), std::atoi(argv[7])));
         return 2;
     }
