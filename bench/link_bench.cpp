@@ -2,7 +2,8 @@
 // a pseudo-terminal, next to raw ping-pongs of the same sizes on the same machine: between two threads
 // of this process (RawTcp, RawPty) and from a plain socket or pty to reader-sim (RawSim*). Each benchmark
 // reports the median round trip in microseconds; LinkVsRawTcp and LinkVsRawPty run library and raw round
-// trips interleaved and report both medians and their ratio.
+// trips interleaved and report both medians and their ratio. Leaves out every command with a
+// payload and both programs: it is the bare cost of one exchange.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
