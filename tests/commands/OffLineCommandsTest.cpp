@@ -277,13 +277,13 @@ private:
             for (;;) {
                 const proto::DecodeResult r = proto::Decode(in);
                 if (r.status == proto::DecodeStatus::kNeedMore) break;
-                if (r.status == proto::DecodeStatus::kOk) Reply(fd, r.frame.command);
+                if (r.status == proto::DecodeStatus::kOk) Reply(fd, r.frame.sequence, r.frame.command);
                 in.erase(in.begin(), in.begin() + std::ptrdiff_t(r.consumed));
             }
         }
         if (fd >= 0) ::close(fd);
     }
-    void Reply(int fd, uint8_t command) {
+    void Reply(int fd, uint8_t sequence, uint8_t command) {
         std::vector<uint8_t> payload{proto::kDevOk};
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -292,7 +292,7 @@ private:
             else if (auto it = answers_.find(command); it != answers_.end()) payload = it->second;
         }
         std::vector<uint8_t> frame;
-        proto::Encode(1, uint8_t(command | proto::kReplyFlag), payload, frame);
+        if (!proto::Encode(1, sequence, uint8_t(command | proto::kReplyFlag), payload, frame)) return;
         (void)!::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
     }
 
