@@ -1,6 +1,7 @@
 // The library's side: whatever a reader sends, the reply scan stays inside the bytes it was given and
-// what it reports is consistent. Input: the request's command, station and sequence number, then the
-// bytes the reader sends, split the way reads might deliver them.
+// what it reports is consistent. Input: the request's command, station and sequence number, four
+// bytes of what it asked (see DecodePayload), then the bytes the reader sends, split the way reads
+// might deliver them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +19,10 @@ void Check(bool ok) {
 }
 
 // The reply decoder of `command`, with buffers of exactly the capacity its callers give, on the heap
-// so that AddressSanitizer sees a write past them. `ask` stands for what the request asked.
-void DecodePayload(std::span<const uint8_t> reply, uint8_t command, uint8_t ask) {
+// so that AddressSanitizer sees a write past them. `asked` is what the request asked: the length of
+// a parameter read, the word count of a Gen2 read, the head of a content list request.
+void DecodePayload(std::span<const uint8_t> reply, uint8_t command, const uint8_t *asked) {
+    const uint8_t ask = asked[0];
     switch (command) {
     case proto::kCmdIdentifySingle:
     case proto::kCmdIdentifyMultiple:
@@ -43,8 +46,8 @@ void DecodePayload(std::span<const uint8_t> reply, uint8_t command, uint8_t ask)
     }
     case proto::kCmdGen2ContentList: {
         // Requests the library lets through: known areas, counts within their rooms.
-        const uint8_t request[payload::kContentHead] = {uint8_t(ask & payload::kAreaMask), uint8_t(ask % 16),
-                                                        uint8_t(ask % 7), uint8_t(ask % 33)};
+        const uint8_t request[payload::kContentHead] = {uint8_t(asked[0] & payload::kAreaMask), uint8_t(asked[1] % 16),
+                                                        uint8_t(asked[2] % 7), uint8_t(asked[3] % 33)};
         auto record = std::make_unique<ContentListRecord>();
         std::memset(record.get(), 0xEE, sizeof *record);
         if (payload::DecodeContentList(reply, request, record.get()) == READER_OK) {
@@ -63,12 +66,13 @@ void DecodePayload(std::span<const uint8_t> reply, uint8_t command, uint8_t ask)
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size < 3) return 0;
+    if (size < 7) return 0;
     const uint8_t command = data[0] & 0x7F;
     const uint8_t station = data[1];
     const uint8_t sequence = data[2];
-    data += 3;
-    size -= 3;
+    const uint8_t *asked = data + 3;
+    data += 7;
+    size -= 7;
 
     const auto d = proto::DecodeNext(std::span<const uint8_t>(data, size));
     Check(d.consumed <= size);
@@ -94,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         Check(scan.consumed <= used);
         if (scan.status == proto::ReplyStatus::kFound) {
             Check(scan.payload.data() >= rx && scan.payload.data() + scan.payload.size() <= rx + used);
-            DecodePayload(scan.payload, command, station);
+            DecodePayload(scan.payload, command, asked);
             break;
         }
         if (scan.status != proto::ReplyStatus::kNeedMore) break;
@@ -103,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         Check(used < proto::kMaxFrame);  // a frame still to come is shorter than one frame
     }
 
-    DecodePayload(std::span<const uint8_t>(data, size), command, station);
+    DecodePayload(std::span<const uint8_t>(data, size), command, asked);
 
     // Whatever decodes encodes back to the same bytes.
     if (d.status == proto::DecodeStatus::kOk) {

@@ -36,8 +36,6 @@ public:
                           std::span<const uint8_t> &reply, uint8_t &device, const char *&why);
 
     const std::string &Name() const { return name_; }
-    // True after a time-out until the reader answers again.
-    bool Stalled() const { return stalled_; }
 
     // How long a link waits for a reply after a time-out, until the reader answers again.
     static constexpr int kProbeMs = 200;
@@ -57,7 +55,7 @@ private:
     std::string name_;
     uint32_t baud_ = 0;      // serial rate of the line; 0 on TCP
     uint8_t sequence_ = 0;   // of the last request sent
-    bool stalled_ = false;
+    bool stalled_ = false;   // after a time-out, until the reader answers again
     size_t used_ = 0;  // bytes of rx_ not yet looked at
     // Big enough for the largest frame twice, so a frame behind a damaged one still fits.
     uint8_t rx_[2 * proto::kMaxFrame];

@@ -277,35 +277,39 @@ TEST_P(Misbehaving, ALinkDroppedInTheMiddleOfAReplyCanBeOpenedAgain) {
 INSTANTIATE_TEST_SUITE_P(Via, Misbehaving, ::testing::Values(Via::kTcp, Via::kPty),
                          [](const auto &p) { return ViaName(p.param); });
 
-// Two threads share one handle, each reading its own address, while a third closes the handle:
-// every call either gets its own value or fails, and none reads a buffer that the close frees.
 class Threads : public LinkEnv {};
 
+// Two threads share one handle, each reading its own address, while a third closes the handle:
+// every call either gets its own value or fails once the handle is closed, and none reads a buffer
+// that the close frees.
 TEST_F(Threads, TwoThreadsOnOneHandleAndACloseTakeTurns) {
     test::SimProcess sim;
     ReaderHandle h = 0;
     ASSERT_EQ(Open(sim, Via::kTcp, h), READER_OK);
-    constexpr int kCalls = 2000;
-    std::atomic<int> done{0};
+    constexpr int kBeforeClose = 1000;  // calls each thread makes before the close
+    constexpr int kMaxCalls = 20000;
     struct Tally {
-        int ok = 0, closed = 0, wrong = 0, other = 0;
+        std::atomic<int> calls{0};
+        int ok = 0, closed = 0, wrong = 0, other = 0, okAfterClose = 0;
     };
     auto worker = [&](uint32_t address, std::vector<uint8_t> want, Tally &t) {
         std::vector<uint8_t> got(want.size());
-        for (int i = 0; i < kCalls; ++i) {
+        // Until the close has shown a few times.
+        while (t.closed < 5 && t.calls.load() < kMaxCalls) {
             std::fill(got.begin(), got.end(), 0xEE);
             const ReaderStatus s = GetParameter(h, address, uint8_t(want.size()), got.data());
+            if (s == READER_OK && t.closed) ++t.okAfterClose;
             if (s == READER_OK) ++(got == want ? t.ok : t.wrong);
             else if (s == READER_ERR_HANDLE) ++t.closed;
             else ++t.other;
-            done.fetch_add(1);
+            t.calls.fetch_add(1);
         }
     };
     Tally a, b;
-    std::thread first(worker, 129, std::vector<uint8_t>{10}, std::ref(a));  // timer interval
+    std::thread first(worker, 129, std::vector<uint8_t>{10}, std::ref(a));           // timer interval
     std::thread second(worker, 24, std::vector<uint8_t>{0x0F, 0xA1}, std::ref(b));  // TCP port 4001
     std::thread closer([&] {
-        while (done.load() < kCalls) std::this_thread::yield();
+        while (a.calls.load() < kBeforeClose || b.calls.load() < kBeforeClose) std::this_thread::yield();
         EXPECT_EQ(CloseReader(h), READER_OK);
     });
     first.join();
@@ -314,10 +318,10 @@ TEST_F(Threads, TwoThreadsOnOneHandleAndACloseTakeTurns) {
     for (const Tally *t : {&a, &b}) {
         EXPECT_EQ(t->wrong, 0) << "a value of the other thread's address";
         EXPECT_EQ(t->other, 0);
-        EXPECT_EQ(t->ok + t->closed, kCalls);
-        EXPECT_GT(t->closed, 0) << "the close came while the thread was still calling";
+        EXPECT_GE(t->ok, kBeforeClose);
+        EXPECT_EQ(t->closed, 5) << "the close reached both threads";
+        EXPECT_EQ(t->okAfterClose, 0);
     }
-    EXPECT_GE(a.ok + b.ok, kCalls);
     EXPECT_EQ(StopRFwork(h), READER_ERR_HANDLE);
 }
 

@@ -5,7 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "LinkHarness.h"
@@ -151,6 +156,63 @@ TEST_P(LinkSequence, SigtermEndsTheSimulatorCleanly) {
         EXPECT_NE(access((dir / "com1").c_str(), F_OK), 0) << "the pty link is removed";
     }
     EXPECT_EQ(StopRFwork(h), READER_ERR_IO);
+}
+
+// --pty makes its link only where nothing is, or over a link to a pseudo-terminal (one left by a
+// reader-sim that was killed); it refuses anything else at start and leaves it as it was.
+TEST(PtyPath, IsOnlyMadeWhereNothingElseIs) {
+    test::TempDir dir;
+    const std::string path = dir / "com1";
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a regular file", [&] { std::FILE *f = std::fopen(path.c_str(), "w"); std::fputs("keep", f); std::fclose(f); }, false},
+        {"a directory", [&] { mkdir(path.c_str(), 0700); }, false},
+        {"a link to a file", [&] { symlink((dir / "other").c_str(), path.c_str()); }, false},
+        {"a link to an old pseudo-terminal", [&] { symlink("/dev/pts/999999", path.c_str()); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        struct stat before {};
+        lstat(path.c_str(), &before);
+        bool started = false;
+        try {
+            test::SimProcess sim({"--pty", path});
+            started = true;
+            EXPECT_EQ(sim.PtyPath(), path);
+        } catch (const std::runtime_error &) {
+        }
+        EXPECT_EQ(started, c.taken);
+        struct stat after {};
+        const bool there = lstat(path.c_str(), &after) == 0;
+        if (c.taken) {
+            EXPECT_FALSE(there) << "its own link goes at exit";
+        } else {
+            ASSERT_TRUE(there) << "left where it was";
+            EXPECT_EQ(after.st_ino, before.st_ino);
+        }
+        std::filesystem::remove_all(path);
+    }
+}
+
+// At exit reader-sim removes the path only while it is still its own link.
+TEST(PtyPath, ARegularFilePutInPlaceOfTheLinkIsNotRemovedAtExit) {
+    test::TempDir dir;
+    const std::string path = dir / "com1";
+    {
+        test::SimProcess sim({"--pty", path});
+        ASSERT_EQ(unlink(path.c_str()), 0);
+        std::FILE *f = std::fopen(path.c_str(), "w");
+        std::fputs("operator's file", f);
+        std::fclose(f);
+    }
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
 INSTANTIATE_TEST_SUITE_P(Via, LinkSequence, ::testing::Values(Via::kTcp, Via::kPty),
