@@ -54,6 +54,10 @@ void TForm1::BindPages() {
         {TabReader, PageRoutines::AnyPage, [this] { QueryReaderParameter(); }, [this] { SetupReaderParameter(); }},
 
         // RF Parameter: Antenna Power, Supported Protocol
+        {TabRfParameter, PageAntennaPower, std::bind_front(&TForm1::QueryPowerAndAntennaParameter, this),
+         std::bind_front(&TForm1::SetupPowerAndAntennaParameter, this)},
+        {TabRfParameter, PageSupportedProtocol, std::bind_front(&TForm1::QuerySupportedProtocolParameter, this),
+         std::bind_front(&TForm1::SetupSupportedProtocolParameter, this)},
 
         // RF Parameter: Frequency
 

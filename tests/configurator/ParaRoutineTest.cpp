@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 
 #include <functional>
-#include <set>
 
 namespace {
 
@@ -186,18 +185,16 @@ protected:
 };
 
 TEST_F(DispatchTest, PagesOfTheWindowNotYetBuiltRunNothing) {
-    // Tabs whose pages are built have tests of their own.
-    const std::set<int> built{TForm1::TabReader, TForm1::TabCommunicationPort, TForm1::TabFrameFormat};
-    for (int tab = 0; tab < Form().PageControl1->PageCount(); ++tab)
-        for (int page = 0; page < Form().PageControl5->PageCount(); ++page) {
-            if (built.count(tab)) continue;
-            ShowPage(tab, page);
-            const int mark = Mark();
-            Form().BitBtn3->Click();
-            Form().BitBtn4->Click();
-            EXPECT_TRUE(fake::Calls().empty());
-            EXPECT_TRUE(MessagesSince(mark).empty());
-        }
+    // The pages that have no routines yet: tab, page of PageControl5.
+    for (const auto &[tab, page] : {std::pair{int(TForm1::TabRfParameter), int(TForm1::PageFrequency)},
+                                   std::pair{int(TForm1::TabIoParameter), 0}}) {
+        ShowPage(tab, page);
+        const int mark = Mark();
+        Form().BitBtn3->Click();
+        Form().BitBtn4->Click();
+        EXPECT_TRUE(fake::Calls().empty());
+        EXPECT_TRUE(MessagesSince(mark).empty());
+    }
 }
 
 TEST_F(DispatchTest, RunsTheRoutinesOfTheTabAndPageOnShowOnly) {
