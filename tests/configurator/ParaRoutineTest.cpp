@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 
 #include <functional>
-#include <set>
 
 namespace {
 
