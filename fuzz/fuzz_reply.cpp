@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Payloads.h"
+#include "PayloadsOffLine.h"
 #include "Protocol.h"
 
 namespace {
@@ -19,7 +20,7 @@ void Check(bool ok) {
 // The commands' reply decoders, each with buffers of exactly the capacity its callers give, on the heap
 // so that AddressSanitizer sees a write past them.
 void DecodePayloads(std::span<const uint8_t> reply, uint8_t choice) {
-    switch (choice % 4) {
+    switch (choice % 6) {
     case 0: {
         auto records = std::make_unique<TagRecord[]>(READER_MAX_TAGS);
         uint8_t count = 0;
@@ -41,6 +42,18 @@ void DecodePayloads(std::span<const uint8_t> reply, uint8_t choice) {
     case 3: {
         auto record = std::make_unique<ContentListRecord>();
         payload::DecodeContentList(reply, record.get());
+        break;
+    }
+    case 4: {
+        const size_t asked = choice % (payload::kMaxOffLinePerReply + 1);
+        auto records = std::make_unique<OffLineRecord[]>(asked ? asked : 1);
+        payload::OffLineBatch batch;
+        if (payload::DecodeOffLineRecords(reply, 0, asked, batch, records.get()) == READER_OK) Check(batch.count <= asked);
+        break;
+    }
+    case 5: {
+        auto time = std::make_unique<ReaderDateTime>();
+        payload::DecodeClock(reply, time.get());
         break;
     }
     }
