@@ -206,6 +206,20 @@ public:
     // ---- Off-line records, clock, relays ----
     void BindOffLinePage();
     void ShowOffLinePage();
+    void BitBtn42Click(TObject *Sender);   // off-line mode on or off
+    void BitBtn32Click(TObject *Sender);   // read the stored records into Memo2
+    void BitBtn31Click(TObject *Sender);   // save Memo2
+    void MenuItem2Click(TObject *Sender);  // clears Memo2
+    void BitBtn6Click(TObject *Sender);    // reader clock from the PC clock
+    void BitBtn30Click(TObject *Sender);   // reader clock into panel 3
+    void BitBtn11Click(TObject *Sender);   // set the four relays
+    void BitBtn41Click(TObject *Sender);   // read the four relays
+    // One off-line record as a line of Memo2 and of its file: date and time, two blanks, the
+    // type prefix, the ID in hex. Raises EConvertError when its time is no valid date.
+    static QString OffLineLine(const OffLineRecord &record);
+    // Memo2's pop-up menu with its one "Clear" item.
+    TPopupMenu *PopupMenu1 = nullptr;
+    TMenuItem *MenuItem2 = nullptr;
     // Saves a list to the file chosen in the dialog, keeping the file it replaces as ".BAK".
     // Shared by the off-line list (Memo2) and the ID-match list (Memo3).
     void SaveWithBackup(const TStrings &List, TSaveDialog *Dialog);

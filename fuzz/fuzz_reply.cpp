@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Payloads.h"
+#include "PayloadsOffLine.h"
 #include "Protocol.h"
 
 namespace {
@@ -58,6 +59,19 @@ void DecodePayload(std::span<const uint8_t> reply, uint8_t command, const uint8_
         } else {
             Check(record->flags == 0xEE && record->user[63] == 0xEE);
         }
+        break;
+    }
+    case proto::kCmdReadOffLine: {
+        const size_t wanted = ask % (payload::kMaxOffLinePerReply + 1);
+        auto records = std::make_unique<OffLineRecord[]>(wanted ? wanted : 1);
+        payload::OffLineBatch batch;
+        if (payload::DecodeOffLineRecords(reply, 0, wanted, batch, records.get()) == READER_OK)
+            Check(batch.count <= wanted);
+        break;
+    }
+    case proto::kCmdGetClock: {
+        auto time = std::make_unique<ReaderDateTime>();
+        payload::DecodeClock(reply, time.get());
         break;
     }
     }
