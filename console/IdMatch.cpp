@@ -59,28 +59,18 @@ int CompareBounded(const QByteArray &a, const QByteArray &b, int n) {
     return 0;
 }
 
-// Splits a file's text into lines: CR LF, a bare LF and a bare CR each end one; a line end at the
-// very end makes no empty last line.
-QStringList SplitLines(const QString &text) {
-    QStringList lines;
-    QString line;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines << line;
-            line.clear();
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.isEmpty()) lines << line;
-    return lines;
+// A file's text with each line end (CR LF, a bare LF or a bare CR) as the memo's one; a last line
+// without an end stays without one.
+QString MemoText(const QString &text) {
+    QString out = text;
+    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
 }
 
 // Reads an ID-match file whole; raises the error the box shows when it cannot be read or is
 // plainly no list (binary data, or far larger than 2001 lines could need).
-QStringList ReadListFile(const QString &name) {
+QString ReadListFile(const QString &name) {
     const QString shown = QDir::toNativeSeparators(name);
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
@@ -92,7 +82,7 @@ QStringList ReadListFile(const QString &name) {
         throw Exception(FormatMessage(QStringLiteral("\"%s\" is too large for an ID match list."), {shown}));
     if (bytes.contains('\0'))
         throw Exception(FormatMessage(QStringLiteral("\"%s\" is not a text file."), {shown}));
-    return SplitLines(QString::fromLocal8Bit(bytes));
+    return MemoText(QString::fromLocal8Bit(bytes));
 }
 
 }  // namespace
@@ -127,8 +117,7 @@ void TForm1::ShowIdMatchPage() {}
 
 void TForm1::BitBtn34Click(TObject *) {
     if (!OpenDialog1->Execute()) return;
-    const QStringList lines = ReadListFile(OpenDialog1->FileName());
-    Memo3->SetText(lines.join(QLatin1Char('\n')));
+    Memo3->SetText(ReadListFile(OpenDialog1->FileName()));
     const int n = Memo3->Lines()->Count();
     AddResultLine(QStringLiteral("Load ") + QString::number(n) + QStringLiteral(" ID Match Data Successfully !"));
     Label32->SetCaption(QString::number(n));
@@ -151,7 +140,10 @@ void TForm1::BitBtn36Click(TObject *) {
         const uint32_t delivered = std::min(count, room);
         for (uint32_t i = 0; i < delivered; ++i) lines << IdMatchLine(records[i]);
     }
-    Memo3->SetText(lines.join(QLatin1Char('\n')));
+    // Each line as the program adds it, its line end included.
+    QString text;
+    for (const QString &line : lines) text += line + QLatin1Char('\n');
+    Memo3->SetText(text);
     const int n = Memo3->Lines()->Count();
     AddResultLine(QStringLiteral("Read  ") + QString::number(n) + QStringLiteral(" ID Match Data Successfully !"));
     Label32->SetCaption(QString::number(n));

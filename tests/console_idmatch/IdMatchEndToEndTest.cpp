@@ -1,6 +1,7 @@
 // The "ID Match" page of the real window through the real libReader.so to reader-sim's default
 // field (three Gen2 tags, EPCs 300833B2DDD9014000000001, ...0002 and 3034257BF7194E4000000000...).
 #include <fstream>
+#include <iterator>
 
 #include "ConsoleWindowFixture.h"
 #include "SimProcess.h"
@@ -54,6 +55,21 @@ TEST_F(IdMatchEndToEndTest, CollectDownloadClearAndLoadBack) {
     Click("BitBtn36");
     EXPECT_EQ(List(), field);
     EXPECT_EQ(LastMessage(), "Read  3 ID Match Data Successfully !");
+
+    // Saved to a file and loaded from it, the list comes back as it was; saving logs nothing.
+    test::TempDir dir;
+    ChooseFile(dir / "list.txt");
+    const size_t logged = Messages().size();
+    Click("BitBtn35");
+    EXPECT_EQ(Messages().size(), logged);
+    std::ifstream in(dir / "list.txt", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, (field.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toStdString());
+    form->Clear1->Click();
+    Click("BitBtn34");
+    EXPECT_EQ(List(), field);
+    EXPECT_EQ(LastMessage(), "Load 3 ID Match Data Successfully !");
+    EXPECT_EQ(form->Label32->Caption().toStdString(), "3");
     EXPECT_TRUE(errors.empty());
 }
 

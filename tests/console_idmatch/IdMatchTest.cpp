@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "ConsoleFixture.h"
 #include "FakeIdMatch.h"
@@ -327,7 +328,9 @@ TEST_F(IdMatchTest, UploadLoopTable) {
             EXPECT_EQ(calls[1].args.at(1), 2) << c.name;
             EXPECT_EQ(calls[1].args.at(2), c.answers[0].count) << c.name;
         }
-        if (!c.lines.isEmpty() || c.lineCount == 0) EXPECT_EQ(List(), c.lines) << c.name;
+        if (!c.lines.isEmpty() || c.lineCount == 0) {
+            EXPECT_EQ(List(), c.lines) << c.name;
+        }
         EXPECT_EQ(List().size(), c.lineCount) << c.name;
         EXPECT_EQ(LastMessage(), "Read  " + std::to_string(c.lineCount) + " ID Match Data Successfully !") << c.name;
         EXPECT_EQ(Count(), std::to_string(c.lineCount)) << c.name;
@@ -359,6 +362,35 @@ TEST_F(IdMatchTest, LoadFromFileTakesEveryLineEnd) {
         EXPECT_EQ(List(), c.lines) << c.name;
         EXPECT_EQ(LastMessage(), "Load " + std::to_string(c.lines.size()) + " ID Match Data Successfully !") << c.name;
         EXPECT_EQ(Count(), std::to_string(c.lines.size())) << c.name;
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(IdMatchTest, SavingALoadedListGivesItsLinesBack) {
+    test::TempDir dir;
+    struct Case {
+        const char *name;
+        std::string file, saved;
+    };
+    const Case cases[] = {
+        {"CR LF", "1*E00401000000A001\r\n4*300833B2DDD9014000000001\r\n",
+         "1*E00401000000A001\r\n4*300833B2DDD9014000000001\r\n"},
+        {"bare ends", "1*A\n4*B\r6*C\n", "1*A\r\n4*B\r\n6*C\r\n"},
+        {"no end at the end", "1*A\r\n4*B", "1*A\r\n4*B"},
+    };
+    for (const Case &c : cases) {
+        std::ofstream(dir / "in.txt", std::ios::binary) << c.file;
+        TOpenDialog::SetTestHook([&](TOpenDialog &dialog) {
+            dialog.SetFileName(QString::fromStdString(dialog.IsSave() ? dir / "out.txt" : dir / "in.txt"));
+            return true;
+        });
+        Click("BitBtn34");
+        const size_t logged = Messages().size();
+        Click("BitBtn35");
+        EXPECT_EQ(Messages().size(), logged) << "saving logs nothing";
+        std::ifstream in(dir / "out.txt", std::ios::binary);
+        const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(saved, c.saved) << c.name;
     }
     EXPECT_TRUE(errors.empty());
 }
