@@ -53,6 +53,10 @@ void TForm1::BindPages() {
         // Reader tab: Work Mode, Other Function
 
         // RF Parameter: Antenna Power, Supported Protocol
+        {TabRfParameter, PageAntennaPower, std::bind_front(&TForm1::QueryPowerAndAntennaParameter, this),
+         std::bind_front(&TForm1::SetupPowerAndAntennaParameter, this)},
+        {TabRfParameter, PageSupportedProtocol, std::bind_front(&TForm1::QuerySupportedProtocolParameter, this),
+         std::bind_front(&TForm1::SetupSupportedProtocolParameter, this)},
 
         // RF Parameter: Frequency
 

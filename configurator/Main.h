@@ -44,7 +44,8 @@ public:
     ParaRoutine SilentRoutine();
 
     // Adds a page to the dispatch; BindPages holds the pages of the window, tests add their own.
-    void AddPage(PageRoutines page) { pages_.push_back(std::move(page)); }
+    // An added page goes first, so it takes the place of the window's own for its tab and page.
+    void AddPage(PageRoutines page) { pages_.insert(pages_.begin(), std::move(page)); }
 
     void FormShow(TObject *Sender);
     void Button1Click(TObject *Sender);    // Connect
@@ -66,6 +67,20 @@ public:
 
     // ---- RF Parameter tab: Antenna Power and Supported Protocol pages ----
     void BindRfPages();
+    void SetupPowerAndAntennaParameter();
+    void QueryPowerAndAntennaParameter();
+    void SetupSupportedProtocolParameter();
+    void QuerySupportedProtocolParameter();
+    // Each enables its dependent controls exactly while its box is checked.
+    void CheckBox8Click(TObject *Sender);    // Channel 1: its power list
+    void CheckBox13Click(TObject *Sender);   // Channel 2
+    void CheckBox14Click(TObject *Sender);   // Channel 3
+    void CheckBox15Click(TObject *Sender);   // Channel 4
+    void CheckBox9Click(TObject *Sender);    // Antenna 1: its check box
+    void CheckBox10Click(TObject *Sender);   // Antenna 2
+    void CheckBox11Click(TObject *Sender);   // Antenna 3
+    void CheckBox12Click(TObject *Sender);   // Antenna 4
+    void CheckBox40Click(TObject *Sender);   // Gen 2 TID: the length list and its label
 
     // ---- RF Parameter tab: Frequency page ----
     void BindFrequencyPage();

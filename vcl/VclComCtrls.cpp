@@ -1,5 +1,6 @@
 #include "VclComCtrls.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -48,11 +49,18 @@ public:
     explicit Tabs(TPageControl *owner) : QTabBar(owner), owner_(owner) {}
 
 protected:
-    void mousePressEvent(QMouseEvent *e) override { Marked([&] { QTabBar::mousePressEvent(e); }); }
+    void mousePressEvent(QMouseEvent *e) override {
+        const int target = tabAt(e->position().toPoint());
+        if (target >= 0 && target != currentIndex() && !owner_->FocusLeavesPage()) return;
+        Marked([&] { QTabBar::mousePressEvent(e); });
+    }
     void mouseReleaseEvent(QMouseEvent *e) override { Marked([&] { QTabBar::mouseReleaseEvent(e); }); }
     void keyPressEvent(QKeyEvent *e) override { Marked([&] { QTabBar::keyPressEvent(e); }); }
 #if QT_CONFIG(wheelevent)
-    void wheelEvent(QWheelEvent *e) override { Marked([&] { QTabBar::wheelEvent(e); }); }
+    void wheelEvent(QWheelEvent *e) override {
+        if (!owner_->FocusLeavesPage()) return;
+        Marked([&] { QTabBar::wheelEvent(e); });
+    }
 #endif
 
 private:
@@ -94,9 +102,24 @@ void TPageControl::SetHotTrack(bool on) {
 
 void TPageControl::keyPressEvent(QKeyEvent *e) {
     // Ctrl+Tab and Ctrl+PgUp/PgDn change pages from inside them.
+    const bool pageKey = (e->modifiers() & Qt::ControlModifier) &&
+                         (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab || e->key() == Qt::Key_PageUp ||
+                          e->key() == Qt::Key_PageDown);
+    if (pageKey && !FocusLeavesPage()) return;
     ++operatorDepth_;
     QTabWidget::keyPressEvent(e);
     --operatorDepth_;
+}
+
+bool TPageControl::FocusLeavesPage() {
+    QWidget *page = currentWidget();
+    QWidget *focus = QApplication::focusWidget();
+    if (!page || !focus || !page->isAncestorOf(focus)) return true;
+    // The focus goes to the tabs first, so that the exit rule of the focused control runs while
+    // its page is still shown; a rule that takes the focus back keeps the page.
+    tabBar()->setFocus(Qt::MouseFocusReason);
+    QWidget *now = QApplication::focusWidget();
+    return !now || !page->isAncestorOf(now);
 }
 
 void TPageControl::PageChanged(int) {

@@ -33,6 +33,8 @@ public:
 
 // Tabbed pages. OnChange fires only when the operator changes the page (a click on a tab, the
 // keyboard); SetActivePageIndex and adding pages never fire it. Tabs track the mouse (hot track).
+// The operator leaves a page only if the focus can leave it: the focused control's exit rule runs
+// first, and when it takes the focus back the page stays, so no hidden control keeps the focus.
 // In a .ui: a TPageControl extending QTabWidget whose pages are TTabSheet.
 class TPageControl : public TControlOf<QTabWidget> {
     Q_OBJECT
@@ -57,6 +59,8 @@ private:
     class Tabs;
     friend class Tabs;
     void PageChanged(int index);
+    // Moves the focus off the shown page; false when an exit rule took it back.
+    bool FocusLeavesPage();
     int operatorDepth_ = 0;
 };
 

@@ -106,7 +106,7 @@ QString TStrings::Text() const {
     const int n = Count();
     for (int i = 0; i < n; ++i) {
         out += Strings(i);
-        out += QLatin1Char('\n');
+        out += QLatin1String("\r\n");
     }
     return out;
 }

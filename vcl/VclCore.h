@@ -52,6 +52,12 @@ public:
     using Exception::Exception;
 };
 
+// A file that cannot be created or written: "Cannot create file "<name>". <reason>".
+class EFCreateError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // The application object. `Application` always exists; Initialize creates the Qt application
 // (given only the program name, so no Qt option on a command line reaches it) unless one exists.
 //
@@ -93,7 +99,8 @@ inline bool FireEvent(const TNotifyEvent &event, TObject *sender) {
 }
 
 // A list of strings as the VCL's Items and Lines: every control with items exposes one.
-// Lines are joined by "\n" in Text(), each line followed by one.
+// Text() ends every line with CR LF, as the list files are written; SetText takes CR LF or LF
+// as a line end.
 class TStrings {
 public:
     virtual ~TStrings() = default;

@@ -1,5 +1,6 @@
 #include "VclDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -39,6 +40,9 @@ bool TOpenDialog::Execute() {
     QFileDialog dialog(qobject_cast<QWidget *>(parent()), title_);
     dialog.setAcceptMode(IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(IsSave() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (IsSave()) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // "*.Txt" also shows "list.txt", as on the platform the filters come from.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     const QStringList filters = QtFilters(filter_);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);

@@ -6,7 +6,8 @@
 #include <QObject>
 
 // Execute shows the dialog and returns true when the operator chose a file, then in FileName.
-// Filter is in the VCL form "Text files (*.txt)|*.txt|All files (*.*)|*.*".
+// Filter is in the VCL form "Text files (*.txt)|*.txt|All files (*.*)|*.*"; "*.*" matches every
+// name, those without a dot included, and patterns match in any letter case.
 // Tests call TOpenDialog::SetTestHook: the hook answers instead of a dialog (it may set
 // FileName and returns what Execute returns). The hook serves TSaveDialog too (see IsSave).
 class TOpenDialog : public QObject {
@@ -42,7 +43,8 @@ protected:
     int tag_ = 0;
 };
 
-// The save dialog: asks before overwriting, adds DefaultExt to a name without one.
+// The save dialog: replaces an existing file without a question; adds DefaultExt to a name
+// without one.
 class TSaveDialog : public TOpenDialog {
     Q_OBJECT
 public:

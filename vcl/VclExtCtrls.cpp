@@ -255,18 +255,23 @@ TTimer::TTimer(QObject *owner) : QObject(owner) {
     connect(&timer_, &QTimer::timeout, this, [this] { FireEvent(OnTimer, this); });
 }
 
+// Only a real change restarts the count: enabling a running timer, or giving it the interval it
+// has, leaves its next tick where it was.
 void TTimer::SetEnabled(bool on) {
+    if (on == enabled_) return;
     enabled_ = on;
     Update();
 }
 
 void TTimer::SetInterval(int ms) {
-    interval_ = std::max(0, ms);
+    ms = std::max(0, ms);
+    if (ms == interval_) return;
+    interval_ = ms;
     Update();
 }
 
 void TTimer::Update() {
-    // As the VCL: interval 0 means stopped; any change restarts the count.
+    // As the VCL: interval 0 means stopped.
     if (enabled_ && interval_ > 0)
         timer_.start(interval_);
     else

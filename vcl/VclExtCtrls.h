@@ -122,6 +122,8 @@ public:
     void SetEnabled(bool on);
     int Interval() const { return interval_; }
     void SetInterval(int ms);
+    // Milliseconds to the next tick; -1 while stopped.
+    int RemainingTime() const { return timer_.remainingTime(); }
     int Tag() const { return tag_; }
     void SetTag(int tag) { tag_ = tag; }
 

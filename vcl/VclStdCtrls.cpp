@@ -5,9 +5,12 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QValidator>
+
+#include <algorithm>
 
 namespace vcl_detail {
 
@@ -209,7 +212,13 @@ public:
         c.removeSelectedText();
     }
     void Clear() override { memo_->SetText(QString()); }
-    QString Text() const override { return memo_->toPlainText(); }
+    // The lines with CR LF between them; a line the program added ends with one too, as its
+    // line break is part of the text.
+    QString Text() const override {
+        QString text = memo_->toPlainText();
+        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        return text;
+    }
     void SetText(const QString &text) override { memo_->SetText(text); }
 
 private:
@@ -218,10 +227,31 @@ private:
 
 TMemo::TMemo(QWidget *parent) : TControlOf<QPlainTextEdit>(parent), lines_(std::make_unique<MemoLines>(this)) {
     setTabChangesFocus(true);
+    SetScrollBars(ssNone);
     connect(this, &QPlainTextEdit::textChanged, this, [this] { FireEvent(OnChange, this); });
 }
 
 TMemo::~TMemo() = default;
+
+namespace {
+constexpr const char *kScrollStyleNames[] = {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"};
+}
+
+void TMemo::SetScrollBars(TScrollStyle style) {
+    scrollBars_ = style;
+    const bool vertical = style == ssVertical || style == ssBoth;
+    const bool horizontal = style == ssHorizontal || style == ssBoth;
+    setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(horizontal ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+}
+
+QString TMemo::ScrollBarsName() const { return QString::fromLatin1(kScrollStyleNames[scrollBars_]); }
+
+void TMemo::SetScrollBarsName(const QString &name) {
+    for (int i = 0; i < 4; ++i)
+        if (name == QLatin1String(kScrollStyleNames[i])) return SetScrollBars(static_cast<TScrollStyle>(i));
+}
 
 void TMemo::SetText(const QString &text) {
     if (text == toPlainText()) return;
@@ -547,4 +577,48 @@ void TCheckListBox::SetChecked(int index, bool on) {
     settingCheck_ = true;
     item(index)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     settingCheck_ = false;
+}
+
+bool TCheckListBox::ItemEnabled(int index) const {
+    if (index < 0 || index >= count()) return false;
+    return item(index)->flags() & Qt::ItemIsEnabled;
+}
+
+void TCheckListBox::SetItemEnabled(int index, bool on) {
+    if (index < 0 || index >= count()) return;
+    QListWidgetItem *it = item(index);
+    // Without these flags neither a click on the mark nor the space bar reaches the item.
+    const Qt::ItemFlags operatorFlags = Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable;
+    settingCheck_ = true;
+    it->setFlags(on ? it->flags() | operatorFlags : it->flags() & ~operatorFlags);
+    settingCheck_ = false;
+}
+
+void TCheckListBox::SetColumns(int columns) {
+    columns_ = columns < 0 ? 0 : columns;
+    if (columns_ == 0) {
+        setFlow(QListView::TopToBottom);
+        setWrapping(false);
+        setGridSize(QSize());
+        return;
+    }
+    setFlow(QListView::TopToBottom);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FitColumns();
+}
+
+void TCheckListBox::resizeEvent(QResizeEvent *e) {
+    TListBox::resizeEvent(e);
+    FitColumns();
+}
+
+void TCheckListBox::FitColumns() {
+    if (columns_ == 0) return;
+    // Each column takes an equal share of the width, as many rows as fit in the height.
+    const int width = std::max(1, viewport()->width() / columns_);
+    const int height = std::max(fontMetrics().height(), style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this)) + 4;
+    setGridSize(QSize(width, height));
 }

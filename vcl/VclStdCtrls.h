@@ -80,10 +80,16 @@ private:
 // - OnChange on every change (the program's included); OnKeyPress as TEdit, Enter 13 included.
 // - MaxLength (0 = no limit) limits typing and pasting, not the program's own text.
 // - Enter and Esc stay in a memo; they never click a form's default or cancel button.
+// Scroll bars of a memo, as the VCL names them. A memo without a horizontal bar wraps its long
+// lines at its width; one with a horizontal bar keeps each line whole.
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
 class TMemo : public TControlOf<QPlainTextEdit> {
     Q_OBJECT
     Q_PROPERTY(int Tag READ Tag WRITE SetTag)
     Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
+    // In a .ui: <property name="ScrollBars" stdset="0"><string>ssVertical</string></property>
+    Q_PROPERTY(QString ScrollBars READ ScrollBarsName WRITE SetScrollBarsName)
 public:
     explicit TMemo(QWidget *parent = nullptr);
     ~TMemo() override;
@@ -96,6 +102,10 @@ public:
     void SetMaxLength(int length) { maxLength_ = length; }
     bool ReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool on) { setReadOnly(on); }
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle style);
+    QString ScrollBarsName() const;
+    void SetScrollBarsName(const QString &name);
 
     void ScrollLineDown();   // one line down, as a click on the scroll bar's lower arrow
     void ScrollToTop();
@@ -114,6 +124,7 @@ private:
     int Room() const;   // characters that may still be typed; -1 = no limit
     std::unique_ptr<TStrings> lines_;
     int maxLength_ = 0;
+    TScrollStyle scrollBars_ = ssNone;
 };
 
 enum TComboBoxStyle { csDropDown, csDropDownList };
@@ -252,14 +263,28 @@ protected:
 
 // A list box whose items carry check marks. OnClickCheck when the operator toggles one;
 // SetChecked changes a mark without the event.
+// - Columns (0 = one plain column): the items run top to bottom through that many columns of
+//   equal width, scrolling sideways. In a .ui the dynamic "Columns" property sets it.
+// - An item whose ItemEnabled is false is shown greyed and the operator cannot toggle it;
+//   SetChecked still sets its mark. New items are enabled.
 class TCheckListBox : public TListBox {
     Q_OBJECT
+    Q_PROPERTY(int Columns READ Columns WRITE SetColumns)
 public:
     explicit TCheckListBox(QWidget *parent = nullptr);
     bool Checked(int index) const;
     void SetChecked(int index, bool on);
+    bool ItemEnabled(int index) const;
+    void SetItemEnabled(int index, bool on);
+    int Columns() const { return columns_; }
+    void SetColumns(int columns);
     TNotifyEvent OnClickCheck;
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
+    void FitColumns();
     bool settingCheck_ = false;
+    int columns_ = 0;
 };

@@ -185,7 +185,8 @@ protected:
 };
 
 TEST_F(DispatchTest, PagesOfTheWindowNotYetBuiltRunNothing) {
-    for (int tab = 0; tab < Form().PageControl1->PageCount(); ++tab)
+    // The tabs whose pages have no routines yet.
+    for (int tab : {int(TForm1::TabReader), int(TForm1::TabCommunicationPort), int(TForm1::TabFrameFormat)})
         for (int page = 0; page < Form().PageControl5->PageCount(); ++page) {
             ShowPage(tab, page);
             const int mark = Mark();

@@ -2,6 +2,8 @@
 // and their control rules.
 #include "ConsoleFixture.h"
 
+#include <QTabBar>
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -194,6 +196,25 @@ TEST_F(Gen2RulesTest, WriteDataKeepsTheFocusUntilItHoldsFourCharacters) {
     form->Edit9->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     EXPECT_TRUE(form->Edit9->Focused());
+}
+
+// Clicking another tab while the word is short keeps the page: the focus stays in the edit the
+// operator sees, never in a hidden one.
+TEST_F(Gen2RulesTest, ShortWriteDataKeepsItsPageOnATabClick) {
+    ShowGen2Page(0);
+    Retype(form->Edit7, QStringLiteral("01"));
+    ASSERT_TRUE(form->Edit7->Focused());
+    QTabBar *tabs = form->PageControl2->tabBar();
+    const QPoint extended = tabs->tabRect(form->PageControl2->indexOf(form->TabSheet9)).center();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, extended);
+    EXPECT_EQ(form->PageControl2->ActivePage(), form->TabSheet4);
+    EXPECT_TRUE(form->Edit7->Focused());
+    EXPECT_TRUE(form->Edit7->isVisible());
+
+    Type(form->Edit7, QStringLiteral("02"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, extended);
+    EXPECT_EQ(form->PageControl2->ActivePage(), form->TabSheet9);
+    EXPECT_FALSE(form->Edit7->Focused());
 }
 
 TEST_F(Gen2RulesTest, PasswordBoxesEnableTheirEditAndFocusIt) {

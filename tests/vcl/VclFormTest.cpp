@@ -154,6 +154,43 @@ TEST_F(KeysTest, PageControlChangeOnlyOnTheOperatorsChange) {
     EXPECT_EQ(pages->Pages(2)->PageIndex(), 2);
 }
 
+// An edit whose exit rule keeps the focus until it holds two characters: the operator's page
+// change waits for it, by mouse, wheel or keys, so the focus never stays in a hidden edit.
+TEST_F(KeysTest, PageStaysWhileTheExitRuleTakesTheFocusBack) {
+    auto *edit = static_cast<TEdit *>(W("editA"));
+    int changes = 0, exits = 0;
+    pages->OnChange = [&](TObject *) { ++changes; };
+    edit->OnExit = [&](TObject *) {
+        ++exits;
+        if (edit->Text().size() < 2) edit->SetFocus();
+    };
+    QTabBar *bar = pages->tabBar();
+    edit->SetText(QStringLiteral("1"));
+    edit->SetFocus();
+    ASSERT_TRUE(edit->hasFocus());
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    EXPECT_EQ(pages->ActivePageIndex(), 0);
+    EXPECT_TRUE(edit->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(pages->ActivePageIndex(), 0);
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(exits, 2);
+
+    edit->SetText(QStringLiteral("12"));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    EXPECT_EQ(pages->ActivePageIndex(), 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(exits, 3);
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus->isVisible()) << focus->objectName().toStdString();
+    // A click on the tab already shown changes nothing and runs no exit rule.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    EXPECT_EQ(changes, 1);
+}
+
 TEST(Form, ShowHandlerRunsOnceNotOnRestore) {
     TForm form;
     form.resize(320, 200);

@@ -3,6 +3,7 @@
 
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
 
@@ -107,6 +108,28 @@ TEST_F(MemoTest, MaxLengthLimitsTypingAndPastingNotTheProgram) {
 }
 
 // Enter and Esc stay in the memo even with default and cancel buttons on the form.
+// A memo with a vertical bar only wraps a long line instead of scrolling sideways; with a
+// horizontal bar the line stays whole. The default has no bars and wraps, as the VCL's.
+TEST_F(MemoTest, LongLinesWrapUnlessThereIsAHorizontalBar) {
+    struct Case {
+        const char *name;
+        bool vertical, horizontal;
+    } cases[] = {{"ssNone", false, false}, {"ssVertical", true, false}, {"ssHorizontal", false, true},
+                 {"ssBoth", true, true}};
+    for (const Case &c : cases) {
+        memo->SetScrollBarsName(QString::fromLatin1(c.name));
+        memo->SetText(QString(400, QLatin1Char('x')));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(memo->ScrollBarsName(), QString::fromLatin1(c.name));
+        EXPECT_EQ(memo->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn, c.vertical) << c.name;
+        EXPECT_EQ(memo->horizontalScrollBar()->isVisible(), c.horizontal) << c.name;
+        EXPECT_EQ(memo->horizontalScrollBar()->maximum() > 0, c.horizontal) << c.name;
+        // One text line; wrapped it takes several lines of the layout.
+        EXPECT_EQ(memo->document()->firstBlock().layout()->lineCount() > 1, !c.horizontal) << c.name;
+    }
+    EXPECT_EQ(TMemo(nullptr).ScrollBars(), ssNone);
+}
+
 TEST_F(MemoTest, KeepsEnterAndEscape) {
     auto *ok = new TBitBtn(form);
     ok->SetKind(bkOK);

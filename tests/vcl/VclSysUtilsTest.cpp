@@ -182,4 +182,28 @@ TEST(Timer, StartsDisabledAndTicksWhenEnabled) {
     EXPECT_FALSE(timer.Enabled());
 }
 
+// Enabling a running timer or giving it its own interval keeps the tick where it was; a real
+// change starts the count again.
+TEST(Timer, OnlyARealChangeRestartsTheCount) {
+    // Timers may fire up to 5% off their interval, so the checks keep well clear of that.
+    constexpr int kInterval = 1000, kWait = 250, kMid = kInterval - kWait / 2;
+    TTimer timer;
+    timer.SetInterval(kInterval);
+    EXPECT_EQ(timer.RemainingTime(), -1);
+    timer.SetEnabled(true);
+    QTest::qWait(kWait);
+    timer.SetEnabled(true);
+    timer.SetInterval(kInterval);
+    EXPECT_LT(timer.RemainingTime(), kMid) << "the count went on";
+
+    timer.SetInterval(kInterval + 1);
+    EXPECT_GT(timer.RemainingTime(), kMid) << "a new interval starts afresh";
+
+    QTest::qWait(kWait);
+    timer.SetEnabled(false);
+    EXPECT_EQ(timer.RemainingTime(), -1);
+    timer.SetEnabled(true);
+    EXPECT_GT(timer.RemainingTime(), kMid) << "enabling a stopped timer starts afresh";
+}
+
 }  // namespace
