@@ -270,7 +270,7 @@ public:
             seen_ = true;
             // Queued behind the rest of this repaint and its flush.
             QTimer::singleShot(0, [] {
-                std::printf("%lld\n", static_cast<long long>(WallNs()));
+                std::printf("%lld %lld\n", static_cast<long long>(WallNs()), static_cast<long long>(CpuNs()));
                 std::fflush(stdout);
                 _exit(0);
             });
@@ -401,6 +401,7 @@ int Parent(int argc, char **argv) {
                 "bare known", "first x", "known x");
     std::map<int, Figures> console;
     for (int field : fields) {
+        if (field <= 0) continue;   // --rows 0: start-up alone
         const Figures c = RunSide("console", field, known, 0, 0);
         const Figures b = RunSide("bare", field, known, c.width, c.height);
         console[field] = c;
@@ -421,17 +422,23 @@ int Parent(int argc, char **argv) {
     }
 
     if (starts > 0) {
-        std::vector<double> c, b;
+        // Wall time from exec, and the child's CPU time (which counts from its fork, the
+        // loading of the libraries included): on a busy machine the CPU time is the steadier.
+        std::vector<double> wall[2], cpu[2];
         for (int i = 0; i < starts; ++i) {
-            for (const char *side : {"start-console", "start-bare"}) {
+            for (int side = 0; side < 2; ++side) {
                 int64_t t0 = 0;
-                const std::string out = Child({"--child", side}, &t0);
-                const double ms = double(std::atoll(out.c_str()) - t0) / 1e6;
-                (side[6] == 'c' ? c : b).push_back(ms);
+                const std::string out = Child({"--child", side == 0 ? "start-console" : "start-bare"}, &t0);
+                long long end = 0, used = 0;
+                if (std::sscanf(out.c_str(), "%lld %lld", &end, &used) != 2) continue;
+                wall[side].push_back(double(end - t0) / 1e6);
+                cpu[side].push_back(double(used) / 1e6);
             }
         }
-        std::printf("start-up to the first painted window, median of %d: console %.1f ms, bare %.1f ms, ratio %.2f\n",
-                    starts, Median(c), Median(b), Median(c) / Median(b));
+        std::printf("start-up to the first painted window, median of %d: wall console %.1f ms, bare %.1f ms, ratio %.2f;"
+                    " CPU console %.1f ms, bare %.1f ms, ratio %.2f\n",
+                    starts, Median(wall[0]), Median(wall[1]), Median(wall[0]) / Median(wall[1]), Median(cpu[0]),
+                    Median(cpu[1]), Median(cpu[0]) / Median(cpu[1]));
     }
     return 0;
 }
