@@ -14,8 +14,7 @@ TForm1 *Form1 = nullptr;
 
 namespace {
 
-// Every operation button that only makes sense with a link. Pages join by having their buttons
-// in the layout; names not there yet are skipped.
+// Every operation button that only makes sense with a link; each must be in the layout.
 constexpr std::array kLinkBoundButtons = {
     "Button2",  "Button3",                                   // Disconnect, Reset Reader
     "BitBtn1",                                               // ISO identification
@@ -91,8 +90,12 @@ void TForm1::BindFrame() {
 
 void TForm1::CollectLinkBoundButtons() {
     linkBound_.clear();
-    for (const char *name : kLinkBoundButtons)
-        if (auto *button = FindControl<TButton>(QString::fromLatin1(name))) linkBound_.push_back(button);
+    for (const char *name : kLinkBoundButtons) {
+        auto *button = FindControl<TButton>(QString::fromLatin1(name));
+        // A name the layout lacks is a broken layout, not a page still to come.
+        if (!button) qFatal("link-bound button %s is not in the window's layout", name);
+        linkBound_.push_back(button);
+    }
 }
 
 void TForm1::FormShow(TObject *) {
@@ -106,11 +109,9 @@ void TForm1::FormShow(TObject *) {
     ComboBox1Change(ComboBox1);
 
     // The hex input memos start with a counting pattern; the output memos start empty.
-    if (auto *gen2Input = FindControl<TMemo>(QStringLiteral("Memo6"))) {
-        gen2Input->Clear();
-        gen2Input->Lines()->Add(CountingPattern(12));
-    }
-    if (auto *gen2Output = FindControl<TMemo>(QStringLiteral("Memo7"))) gen2Output->Clear();
+    Memo6->Clear();
+    Memo6->Lines()->Add(CountingPattern(12));
+    Memo7->Clear();
     ShowSecurityPage();
     // ComboBox13's bytes, Memo4's pattern and an empty Memo5; nothing before depends on them.
     ShowIsoMemoryPage();

@@ -112,6 +112,11 @@ TEST_F(FrameTest, WindowHasItsControlsUnderTheirNames) {
     EXPECT_FALSE(Form().Image1->Empty()) << "the picture is part of the layout";
 }
 
+// The information log has a vertical scroll bar only, so long lines wrap.
+TEST_F(FrameTest, LogScrollsDownwardsOnly) {
+    EXPECT_EQ(Form().Memo1->ScrollBars(), ssVertical);
+}
+
 TEST_F(FrameTest, NumberingFollowsTheMemoIncludingTypedLinesAndRestartsAfterClear) {
     Form().Memo1->SetFocus();
     QTest::keyClick(Form().Memo1, Qt::Key_End, Qt::ControlModifier);

@@ -298,6 +298,13 @@ TEST_F(FrameLinkTest, DefaultAddressIsPrivate) {
     EXPECT_TRUE(address.startsWith(QLatin1String("192.168.")) || address.startsWith(QLatin1String("10.")));
 }
 
+// Every memo of the window has a vertical scroll bar only, so long lines wrap.
+TEST_F(FrameLinkTest, MemosScrollDownwardsOnly) {
+    const auto memos = form->findChildren<TMemo *>();
+    EXPECT_EQ(memos.size(), 7);
+    for (TMemo *memo : memos) EXPECT_EQ(memo->ScrollBars(), ssVertical) << memo->objectName().toStdString();
+}
+
 TEST_F(FrameLinkTest, MainQuitHiddenOnPagesWithTheirOwn) {
     const bool shown[] = {true, true, false, false, true};
     ASSERT_EQ(form->PageControl1->PageCount(), 5);
@@ -307,24 +314,18 @@ TEST_F(FrameLinkTest, MainQuitHiddenOnPagesWithTheirOwn) {
     }
 }
 
-TEST_F(FrameLinkTest, LinkBoundSetHoldsDisconnectResetAndPresentOperations) {
+TEST_F(FrameLinkTest, LinkBoundSetHoldsDisconnectResetAndEveryOperation) {
     const auto &set = form->LinkBoundButtons();
-    auto has = [&](const char *name) {
-        for (TButton *button : set)
-            if (button->objectName() == QLatin1String(name)) return true;
-        return false;
-    };
-    EXPECT_TRUE(has("Button2"));
-    EXPECT_TRUE(has("Button3"));
-    EXPECT_FALSE(has("Button1"));
-    for (const char *name : {"BitBtn8", "BitBtn33", "BitBtn38", "BitBtn2", "BitBtn29", "BitBtn10", "BitBtn40"})
-        EXPECT_FALSE(has(name)) << name;
-    // Every operation button the layout holds by one of the link-bound names is in the set.
-    for (const char *name : {"BitBtn1", "BitBtn13", "BitBtn15", "Button6", "BitBtn47", "BitBtn21", "BitBtn42",
-                             "BitBtn36", "BitBtn11"})
-        if (form->FindControl<TButton>(QString::fromLatin1(name))) {
-            EXPECT_TRUE(has(name)) << name;
-        }
+    QStringList names;
+    for (TButton *button : set) names << button->objectName();
+    EXPECT_EQ(set.size(), 36u);
+    EXPECT_EQ(names.removeDuplicates(), 0);
+    for (const char *name : {"Button2", "Button3", "BitBtn1", "BitBtn5", "BitBtn3", "BitBtn7", "BitBtn44", "BitBtn13",
+                             "BitBtn15", "Button6", "BitBtn47", "BitBtn21", "BitBtn20", "BitBtn22", "BitBtn27",
+                             "BitBtn42", "BitBtn32", "BitBtn36", "BitBtn39", "BitBtn11", "BitBtn41"})
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
+    for (const char *name : {"Button1", "BitBtn8", "BitBtn33", "BitBtn38", "BitBtn2", "BitBtn29", "BitBtn10", "BitBtn40"})
+        EXPECT_FALSE(names.contains(QLatin1String(name))) << name;
 }
 
 TEST_F(FrameLinkTest, EnterOnAFocusedFrameButtonClicksIt) {

@@ -171,8 +171,8 @@ TEST(PtyPath, IsOnlyMadeWhereNothingElseIs) {
     const Case cases[] = {
         {"a regular file", [&] { std::FILE *f = std::fopen(path.c_str(), "w"); std::fputs("keep", f); std::fclose(f); }, false},
         {"a directory", [&] { mkdir(path.c_str(), 0700); }, false},
-        {"a link to a file", [&] { symlink((dir / "other").c_str(), path.c_str()); }, false},
-        {"a link to an old pseudo-terminal", [&] { symlink("/dev/pts/999999", path.c_str()); }, true},
+        {"a link to a file", [&] { ASSERT_EQ(symlink((dir / "other").c_str(), path.c_str()), 0); }, false},
+        {"a link to an old pseudo-terminal", [&] { ASSERT_EQ(symlink("/dev/pts/999999", path.c_str()), 0); }, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
