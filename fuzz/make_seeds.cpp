@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets: a valid request of every command (fuzz-request), and
 // the simulated reader's reply to it (fuzz-reply), in each target's input form.
 //   build-fuzz/bin/make-fuzz-seeds fuzz/corpus
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +42,31 @@ const Seed kSeeds[] = {
     {"gen2-write", proto::kCmdGen2Write, {0, 0, 0, 0, 3, 0, 1, 0xAB, 0xCD}, {}},
     {"gen2-content-list", proto::kCmdGen2ContentList, {7, 6, 6, 8}, {7, 6, 6, 8}},
     {"gen2-init-epc-length", proto::kCmdGen2InitEpcLength, {6}, {}},
+    {"set-access-password", proto::kCmdGen2SetAccessPassword, {0, 0, 0, 0, 0x12, 0x34, 0x56, 0x78}, {}},
+    {"get-access-password", proto::kCmdGen2GetAccessPassword, {0x12, 0x34, 0x56, 0x78}, {}},
+    {"set-kill-password", proto::kCmdGen2SetKillPassword, {0x12, 0x34, 0x56, 0x78, 0, 0, 0, 9}, {}},
+    {"get-kill-password", proto::kCmdGen2GetKillPassword, {0x12, 0x34, 0x56, 0x78}, {}},
+    {"change-eas", proto::kCmdGen2ChangeEas, {0x12, 0x34, 0x56, 0x78, 1}, {}},
+    {"eas-alarm", proto::kCmdGen2EasAlarm, {}, {}},
+    {"lock", proto::kCmdGen2Lock, {0x12, 0x34, 0x56, 0x78, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}, {}},
+    {"kill", proto::kCmdGen2Kill, {0, 0, 0, 9}, {}},
+    {"iso-read", proto::kCmdIsoRead, {0, 0, 0, 0, 0, 16}, {}},
+    {"iso-write", proto::kCmdIsoWrite, {0, 0, 0, 20, 2, 0xAB, 0xCD}, {}},
+    {"iso-lock", proto::kCmdIsoLock, {0, 0, 0, 30, 0, 0, 0, 11}, {}},
     {"set-off-line-mode", proto::kCmdSetOffLineEnable, {1}, {}},
+    {"read-off-line", proto::kCmdReadOffLine, {0, 0, 0, 0, 100}, {}},
+    {"forget-off-line", proto::kCmdForgetOffLine, {0, 0, 0, 1}, {}},
+    {"set-relays", proto::kCmdSetRelays, {0x0F, 0x05}, {}},
+    {"get-relays", proto::kCmdGetRelays, {}, {}},
+    {"get-clock", proto::kCmdGetClock, {}, {}},
+    {"set-clock", proto::kCmdSetClock, {}, {}},  // the time the clock just gave
+    {"identify-one", proto::kCmdIdentifyOne, {TAG_GEN2_EPC}, {}},
+    {"idm-download-begin", proto::kCmdIdmDownloadBegin, {12, 0, 2}, {}},
+    {"idm-download-part", proto::kCmdIdmDownloadPart,  // token filled in from the begin's reply
+     {0, 0, 0, 0, TAG_GEN2_EPC, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, TAG_GEN2_EPC, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13},
+     {}},
+    {"idm-download-end", proto::kCmdIdmDownloadEnd, {0, 0, 0, 2}, {}},
+    {"idm-upload-page", proto::kCmdIdmUploadPage, {0, 0, 0, 100}, {}},
     {"reset", proto::kCmdReset, {}, {}},
 };
 
@@ -63,8 +88,12 @@ int main(int argc, char **argv) {
     sim::ReaderModel model{sim::Options{}};
     Bytes all{0x00};  // every request in one stream, as the raw form of fuzz-request
     uint8_t sequence = 0;
-    for (const Seed &s : kSeeds) {
+    Bytes clock, token(2, 0);
+    for (Seed s : kSeeds) {
         ++sequence;
+        if (s.command == proto::kCmdSetClock) s.request = clock;
+        if (s.command == proto::kCmdIdmDownloadPart || s.command == proto::kCmdIdmDownloadEnd)
+            std::copy(token.begin(), token.end(), s.request.begin());
         Bytes frame;
         if (!proto::Encode(proto::kAnyStation, sequence, s.command, s.request, frame)) return 1;
         // fuzz-request: an even first byte sends the bytes as they are; an odd one frames
@@ -79,6 +108,9 @@ int main(int argc, char **argv) {
 
         // fuzz-reply: command, station, sequence, four bytes asked, then the reader's reply.
         const sim::Reply reply = model.Handle(s.command, s.request);
+        if (reply.status != proto::kDevOk) std::fprintf(stderr, "%s: device status %u\n", s.name, unsigned(reply.status));
+        if (s.command == proto::kCmdGetClock) clock = reply.data;
+        if (s.command == proto::kCmdIdmDownloadBegin && reply.data.size() >= 2) token.assign(reply.data.begin(), reply.data.begin() + 2);
         Bytes out{s.command, proto::kAnyStation, sequence};
         Bytes asked = s.asked;
         asked.resize(4, 0);
