@@ -1,5 +1,6 @@
 // Identification speed: the real library against reader-sim --tags 100 over TCP loopback, the
 // bytes a 100-record reply costs on the wire, and each side's own handling cost in process.
+// Leaves out the console: no window, tag list, log line or paint (console_bench has those).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>

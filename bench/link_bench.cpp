@@ -2,7 +2,8 @@
 // a pseudo-terminal, next to raw ping-pongs of the same sizes on the same machine: between two threads
 // of this process (RawTcp, RawPty) and from a plain socket or pty to reader-sim (RawSim*). Each benchmark
 // reports the median round trip in microseconds; LinkVsRawTcp and LinkVsRawPty run library and raw round
-// trips interleaved and report both medians and their ratio.
+// trips interleaved and report both medians and their ratio. Leaves out every command with a
+// payload and both programs: it is the bare cost of one exchange.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -29,8 +30,8 @@
 namespace {
 
 // Sizes of a link test on the wire: the request has no payload, the reply one status byte.
-constexpr size_t kRequestBytes = 7;
-constexpr size_t kReplyBytes = 8;
+constexpr size_t kRequestBytes = proto::kOverhead;
+constexpr size_t kReplyBytes = proto::kOverhead + 1;
 
 using Clock = std::chrono::steady_clock;
 
@@ -132,7 +133,8 @@ private:
 class RawSimClient {
 public:
     explicit RawSimClient(bool pty) : sim_(pty ? std::vector<std::string>{"--pty", dir_ / "com1"} : std::vector<std::string>{}) {
-        proto::EncodeInto(proto::kAnyStation, proto::kCmdLinkTest, {}, request_);
+        if (proto::EncodeInto(proto::kAnyStation, 0, proto::kCmdLinkTest, {}, request_) != kRequestBytes)
+            throw std::runtime_error("link test frame");
         if (pty) {
             fd_ = open(sim_.PtyPath().c_str(), O_RDWR | O_NOCTTY);
             termios t;
@@ -155,7 +157,7 @@ public:
     bool RoundTrip() {
         uint8_t in[kReplyBytes];
         return write(fd_, request_, kRequestBytes) == ssize_t(kRequestBytes) && ReadFull(fd_, in, sizeof in) &&
-               in[4] == (proto::kCmdLinkTest | proto::kReplyFlag);
+               in[proto::kHeaderSize - 1] == (proto::kCmdLinkTest | proto::kReplyFlag);
     }
 
 private:

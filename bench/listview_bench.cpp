@@ -1,4 +1,7 @@
-// The tag list's cost per identification tick: 100 records at a growing row count.
+// The tag list's own cost per identification tick: 100 records at a growing row count, the list
+// view alone (look-ups, count updates, inserts and what the model tells its view). Leaves out
+// the paint (the view is never shown), the console's key text, log line and panel, the library
+// and the timer: see console_bench for all of that together.
 #include "Vcl.h"
 
 #include <benchmark/benchmark.h>
@@ -41,7 +44,9 @@ void BM_InsertTick(benchmark::State &state) {
     state.counters["rows"] = list.Count();
 }
 
-// One tick of tags already listed: 100 look-ups and count updates.
+// One tick of tags already listed: 100 look-ups and count updates. Each tick takes another 100
+// rows from all over the list, as a reader going round a large field does, so that the rows
+// are not warm in the cache from the tick before.
 void BM_UpdateTick(benchmark::State &state) {
     const int rows = static_cast<int>(state.range(0));
     TListView list;
@@ -50,11 +55,13 @@ void BM_UpdateTick(benchmark::State &state) {
     list.SetSortType(stText);
     std::mt19937_64 rng(9);
     Fill(list, rows, rng);
-    QStringList known;
-    for (int i = 0; i < 100; ++i) known << list.Item(static_cast<int>(rng() % rows))->Caption();
+    constexpr int kTicks = 256;
+    std::vector<QStringList> ticks(kTicks);
+    for (QStringList &known : ticks)
+        for (int i = 0; i < 100; ++i) known << list.Item(static_cast<int>(rng() % rows))->Caption();
     int n = 0;
     for (auto _ : state) {
-        ++n;
+        const QStringList &known = ticks[static_cast<size_t>(n++ % kTicks)];
         list.BeginUpdate();
         for (const QString &c : known) list.FindCaption(c)->SetSubItem(0, QString::number(n));
         list.EndUpdate();

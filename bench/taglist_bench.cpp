@@ -5,7 +5,10 @@
 //   known:  the 100 records are tags already in the list (their counts go up)
 //   first:  the 100 records are first sightings (100 new rows, each in its sorted place)
 //
-// items_per_second is records per second. The list is shown, as an operator would watch it.
+// items_per_second is records per second. The list is shown, as an operator would watch it;
+// the known-tag picks come from all over the list. Leaves out the real library and the wire
+// (the fake answers in process), the timer and the event loop between ticks; the unpainted
+// variants also leave out the repaint. console_bench measures the whole program.
 #include <QApplication>
 
 #include <benchmark/benchmark.h>

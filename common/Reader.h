@@ -134,13 +134,130 @@ READER_EXPORT ReaderStatus READER_API Gen2WriteTagWithEpc(ReaderHandle handle, u
 READER_EXPORT ReaderStatus READER_API Gen2TagContentList(ReaderHandle handle, ContentListRecord *record);
 READER_EXPORT ReaderStatus READER_API InitGen2Tag(ReaderHandle handle, uint8_t epcWords);
 
-/* Gen2 security */
+/* Gen2 security. Passwords are 32-bit; each call but Gen2EASAlarm ends with the Gen2 call tail.
+   An out-pointer is written only on success; the lock payload is read, never written. */
 
-/* ISO 18000-6B memory */
+/* Lock areas in the order of the lock payload, and the lock actions. */
+enum {
+    LOCK_AREA_KILL = 0,     /* the kill password */
+    LOCK_AREA_ACCESS = 1,   /* the access password */
+    LOCK_AREA_EPC = 2,
+    LOCK_AREA_TID = 3,
+    LOCK_AREA_USER = 4,
+    LOCK_AREAS = 5
+};
+enum {
+    LOCK_MASK_ALL = 3,             /* both lock bits of an area are to be set */
+    LOCK_UNLOCKED = 0,             /* writable */
+    LOCK_NEVER_LOCKED = 1,         /* writable, for good */
+    LOCK_LOCKED_OPEN = 2,          /* writable only with the access password */
+    LOCK_FULLY_LOCKED = 3          /* never writable again; a password area is not readable either */
+};
+
+#pragma pack(push, 1)
+typedef struct LockPair {
+    uint8_t mask;     /* 0: the area is left as it is */
+    uint8_t action;   /* LOCK_UNLOCKED .. LOCK_FULLY_LOCKED */
+} LockPair;
+
+typedef struct LockPayload {
+    LockPair area[LOCK_AREAS];   /* by LOCK_AREA_* */
+} LockPayload;
+#pragma pack(pop)
+
+#ifdef __cplusplus
+static_assert(sizeof(LockPayload) == 10, "LockPayload is ten bytes");
+#else
+_Static_assert(sizeof(LockPayload) == 10, "LockPayload is ten bytes");
+#endif
+
+READER_EXPORT ReaderStatus READER_API Gen2SetAccessPassword(ReaderHandle handle, uint32_t accessPassword,
+                                                            uint32_t newAccessPassword, uint8_t tail1,
+                                                            uint8_t tail0, uint8_t *scratch);
+READER_EXPORT ReaderStatus READER_API Gen2GetAccessPassword(ReaderHandle handle, uint32_t accessPassword,
+                                                            uint32_t *value, uint8_t tail1, uint8_t tail0,
+                                                            uint8_t *scratch);
+READER_EXPORT ReaderStatus READER_API Gen2SetKillPassword(ReaderHandle handle, uint32_t accessPassword,
+                                                          uint32_t killPassword, uint8_t tail1, uint8_t tail0,
+                                                          uint8_t *scratch);
+READER_EXPORT ReaderStatus READER_API Gen2GetKillPassword(ReaderHandle handle, uint32_t accessPassword,
+                                                          uint32_t *value, uint8_t tail1, uint8_t tail0,
+                                                          uint8_t *scratch);
+/* The tag leaves the field for good; a kill password of 0 never kills. */
+READER_EXPORT ReaderStatus READER_API Gen2KillTag(ReaderHandle handle, uint32_t killPassword, uint8_t tail1,
+                                                  uint8_t tail0, uint8_t *scratch);
+/* flag 1 sets the tag's EAS flag, 0 resets it. */
+READER_EXPORT ReaderStatus READER_API Gen2ChangeEAS(ReaderHandle handle, uint32_t accessPassword, uint8_t flag,
+                                                    uint8_t tail1, uint8_t tail0, uint8_t *scratch);
+READER_EXPORT ReaderStatus READER_API Gen2LockTag(ReaderHandle handle, uint32_t accessPassword,
+                                                  const LockPayload *payload, uint8_t tail1, uint8_t tail0,
+                                                  uint8_t *scratch);
+/* 0 while a tag with its EAS flag set is in the field. */
+READER_EXPORT ReaderStatus READER_API Gen2EASAlarm(ReaderHandle handle);
+
+/* ISO 18000-6B memory: byte addresses on the tag the reader singles out. Every call writes the
+   8-byte UID of that tag, and a read its data, only on success. A read asks for at most 256 bytes
+   and writes no more than it asked for; the write's count is at most 255. The lock kind 11 locks
+   the byte for good, the one kind there is. */
+#define READER_ISO_UID_BYTES 8
+#define READER_ISO_READ_BYTES 256
+#define READER_ISO_LOCK_BYTE 11
+READER_EXPORT ReaderStatus READER_API IsoReadSingleTag(ReaderHandle handle, uint32_t address, uint32_t length,
+                                                       uint8_t *uid, uint8_t *data);
+READER_EXPORT ReaderStatus READER_API IsoWriteSingleTag(ReaderHandle handle, uint8_t *uid, uint32_t address,
+                                                        uint8_t length, const uint8_t *data);
+READER_EXPORT ReaderStatus READER_API IsoLockTag(ReaderHandle handle, uint8_t *uid, uint32_t address,
+                                                 uint32_t kind);
 
 /* Off-line records, relays, clock */
+#define READER_MAX_OFFLINE_RECORDS 201   /* the most GetOLData ever writes */
+
+#pragma pack(push, 1)
+/* A date and time of the reader's clock. Little-endian; a record read from the reader may hold
+   fields that form no valid date (as the reader stored them). */
+typedef struct ReaderDateTime {
+    uint32_t year;       /* in full, four digits */
+    uint8_t month;       /* 1..12 */
+    uint8_t day;         /* 1..31 */
+    uint8_t hour;        /* 0..23 */
+    uint8_t minute;      /* 0..59 */
+    uint8_t second;      /* 0..59 */
+    uint8_t reserved[3]; /* neither sent nor read; the library fills them with 0 */
+} ReaderDateTime;
+
+/* One tag the reader recorded by itself while off-line mode was on. */
+typedef struct OffLineRecord {
+    ReaderDateTime time; /* the reader's clock at the read */
+    uint8_t type;        /* TagType */
+    uint8_t idLength;    /* valid ID bytes, at most 30 */
+    uint8_t id[READER_MAX_ID_BYTES];
+} OffLineRecord;
+#pragma pack(pop)
+
+#ifdef __cplusplus
+static_assert(sizeof(ReaderDateTime) == 12, "ReaderDateTime is a packed 12-byte record");
+static_assert(sizeof(OffLineRecord) == 44, "OffLineRecord is a packed 44-byte record");
+#else
+_Static_assert(sizeof(ReaderDateTime) == 12, "ReaderDateTime is a packed 12-byte record");
+_Static_assert(sizeof(OffLineRecord) == 44, "OffLineRecord is a packed 44-byte record");
+#endif
+
 /* Off-line mode on (1) or off (0); the reader keeps it in its parameter memory (address 87). */
 READER_EXPORT ReaderStatus READER_API SetOLEnable(ReaderHandle handle, uint8_t enable);
+/* Takes the oldest stored records out of the reader, at most *count of them (in) and never more
+   than READER_MAX_OFFLINE_RECORDS; *count (out) is the number written to records. The reader
+   forgets them only once all have arrived. *more (may be null) becomes 1 when the reader still
+   holds records, else 0. On failure *count is 0, no record is written and the reader keeps
+   them all. */
+READER_EXPORT ReaderStatus READER_API GetOLData(ReaderHandle handle, uint8_t *more, int32_t *count,
+                                                OffLineRecord *records);
+/* Relays 1..4 are bits 0..3. SetRelayState switches the relays of mask to their bits in state
+   and leaves the others. */
+READER_EXPORT ReaderStatus READER_API SetRelayState(ReaderHandle handle, uint8_t mask, uint8_t state);
+READER_EXPORT ReaderStatus READER_API GetRelayState(ReaderHandle handle, uint8_t *state);
+/* The reader's clock; a field out of range is refused by the reader. */
+READER_EXPORT ReaderStatus READER_API SetReaderDateTime(ReaderHandle handle, const ReaderDateTime *time);
+READER_EXPORT ReaderStatus READER_API GetReaderDateTime(ReaderHandle handle, ReaderDateTime *time);
 
 /* ID-match list */
 #define READER_MAX_IDM_RECORDS 2001

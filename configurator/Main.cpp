@@ -51,6 +51,7 @@ void TForm1::BindHandlers() {
 void TForm1::BindPages() {
     pages_ = {
         // Reader tab: Work Mode, Other Function
+        {TabReader, PageRoutines::AnyPage, [this] { QueryReaderParameter(); }, [this] { SetupReaderParameter(); }},
 
         // RF Parameter: Antenna Power, Supported Protocol
         {TabRfParameter, PageAntennaPower, std::bind_front(&TForm1::QueryPowerAndAntennaParameter, this),
@@ -59,12 +60,24 @@ void TForm1::BindPages() {
          std::bind_front(&TForm1::SetupSupportedProtocolParameter, this)},
 
         // RF Parameter: Frequency
+        {TabRfParameter, PageFrequency, std::bind_front(&TForm1::QueryFrequencyParameter, this),
+         [this] {
+             // A conversion error in the setup leaves before the reload.
+             SetupFrequencyParameter();
+             LoadFrequencyParameter();
+         }},
 
         // Communication port
+        {TabCommunicationPort, PageRoutines::AnyPage, [this] { QueryCommunicationParameter(); },
+         [this] { SetupCommunicationParameter(); }},
 
         // Frame format
+        {TabFrameFormat, PageRoutines::AnyPage, [this] { QueryOutputFrameFormatParameter(); },
+         [this] { SetupOutputFrameFormatParameter(); }},
 
         // I/O parameter
+        {TabIoParameter, PageRoutines::AnyPage, std::bind_front(&TForm1::QueryIOParameter, this),
+         std::bind_front(&TForm1::SetupIOParameter, this)},
     };
 }
 
@@ -174,7 +187,9 @@ void TForm1::Button1Click(TObject *) {
     LogVersion("Reader Firmware Version is V ", version);
     GetSdkVersion(ReaderHandle, &version);
     LogVersion("Reader SDK Version is V ", version);
-    // The frequency page's reload and probe join here: LoadFrequencyParameter, CheckFrequencyParameter.
+    // The frequency page shows the reader's plan as soon as the link is up.
+    LoadFrequencyParameter();
+    CheckFrequencyParameter();
 }
 
 void TForm1::Button2Click(TObject *) {

@@ -64,6 +64,23 @@ public:
 
     // ---- Reader tab: Work Mode and Other Function pages ----
     void BindReaderPages();   // handlers of the pages' controls
+    enum { PageWorkMode, PageOtherFunction };   // pages of PageControl2
+
+    // Each reads or writes the items of the inner page on show only.
+    void SetupReaderParameter();
+    void QueryReaderParameter();
+
+    void RadioButton3Click(TObject *Sender);   // by the clicked button's Tag: 3 enables the triggers
+    void CheckBox7Click(TObject *Sender);
+    void CheckBox30Click(TObject *Sender);
+    void CheckBox65Click(TObject *Sender);
+    void CheckBox66Click(TObject *Sender);
+    void Edit7Change(TObject *Sender);
+    void Edit4Change(TObject *Sender);
+    void Edit70Change(TObject *Sender);
+    void Edit72Change(TObject *Sender);
+    // Hex boxes: backspace, digits and A-F pass, a-f become upper case, the rest is dropped.
+    void Edit6KeyPress(TObject *Sender, char &Key);
 
     // ---- RF Parameter tab: Antenna Power and Supported Protocol pages ----
     void BindRfPages();
@@ -84,15 +101,59 @@ public:
 
     // ---- RF Parameter tab: Frequency page ----
     void BindFrequencyPage();
+    void SetupFrequencyParameter();
+    void QueryFrequencyParameter();
+    void LoadFrequencyParameter();    // the query's reading without any log line
+    void CheckFrequencyParameter();   // reads the plan again, logging each read that fails
+    void CheckBox1Click(TObject *Sender);       // "Must Setting": the plan edits
+    void Edit75Exit(TObject *Sender);           // start frequency within 86000 to 96000
+    void RadioButton11Click(TObject *Sender);   // "Fixed"
+    void RadioButton12Click(TObject *Sender);   // "Hopping"
+    void TrackBar14Change(TObject *Sender);     // hop interval shown in ms
+    void SelectAllClick(TObject *Sender);
+    void UnselectAllClick(TObject *Sender);
+    // The hop set has room for this many channels; entries past it are shown greyed.
+    static constexpr int HopChannelLimit = 56;
+    TPopupMenu *PopupMenu2 = nullptr;   // of CheckListBox1, made by BindFrequencyPage
+    TMenuItem *SelectAll = nullptr;
+    TMenuItem *UnselectAll = nullptr;
 
     // ---- Communication port tab ----
     void BindCommPortPage();
+    void SetupCommunicationParameter();
+    void QueryCommunicationParameter();
+    // One MAC box: its first two characters as hex, high nibble first; one character gives its
+    // own value, none gives 0.
+    uint8_t HexToByte(const QString &text) const;
+    void CheckBox3Click(TObject *Sender);
+    void CheckBox2Click(TObject *Sender);
+    void CheckBox5Click(TObject *Sender);
+    void Edit3Change(TObject *Sender);
+    void Edit1Change(TObject *Sender);
+    void Edit2Change(TObject *Sender);
 
     // ---- Frame format tab ----
     void BindFrameFormatPage();
+    void SetupOutputFrameFormatParameter();
+    void QueryOutputFrameFormatParameter();
+    void RadioButton2Click(TObject *Sender);
+    void CheckBox44Click(TObject *Sender);
+    void CheckBox46Click(TObject *Sender);
+    void CheckBox47Click(TObject *Sender);
+    void Edit78Change(TObject *Sender);
 
     // ---- I/O parameter tab ----
     void BindIoPage();
+    void SetupIOParameter();
+    void QueryIOParameter();
+    // A relay's auto delay-off box enables its delay edit and the edit's two labels.
+    void CheckBox48Click(TObject *Sender);   // relay 1
+    void CheckBox50Click(TObject *Sender);   // relay 2
+    void CheckBox57Click(TObject *Sender);   // relay 3
+    void CheckBox59Click(TObject *Sender);   // relay 4
+    // The two ID boxes exclude each other; only "ID Dismatch Enable" enables the rest of the group.
+    void CheckBox56Click(TObject *Sender);   // "ID Dismatch Enable"
+    void CheckBox55Click(TObject *Sender);   // "ID Match Enable"
 
 private:
     void BindHandlers();
@@ -102,6 +163,20 @@ private:
     void LogVersion(const char *prefix, const VersionRecord &version);
 
     std::vector<PageRoutines> pages_;
+
+    // ---- Reader tab ----
+    void SetupWorkMode(ParaRoutine &r);
+    void SetupOtherFunction(ParaRoutine &r);
+    void QueryWorkMode(ParaRoutine &r);
+    void QueryOtherFunction(ParaRoutine &r);
+    // The work mode last read, written back while a read value outside 1 to 3 leaves no mode
+    // button checked.
+    uint8_t readWorkMode_ = 1;
+
+    // ---- Communication port tab ----
+    // The transfer mode last read, written back while a read value other than 0 and 1 leaves
+    // neither "Active" nor "Passive" checked.
+    uint8_t readTransferMode_ = 0;
 };
 
 extern TForm1 *Form1;

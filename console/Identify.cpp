@@ -1,6 +1,8 @@
 // Tag identification: the repeated and one-shot identifications and the tag list.
 #include "Main.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 
 #include "Shared.h"
@@ -137,8 +139,7 @@ void TForm1::TickRepeated(int row) {
         uint8_t count = 0;
         const ReaderStatus status = IdentifyMultipleTagEx(g_ReaderHandle, r.type, &count, records);
         if (Usable(status, count)) {
-            AddResultLine(QStringLiteral("Identify ") + QString::number(count) +
-                          QStringLiteral(" Tags Successfully ! "));
+            AddResultLine(QLatin1String("Identify ") % QString::number(count) % QLatin1String(" Tags Successfully ! "));
             ListBatch batch(ListView1);
             for (int i = 0; i < count; ++i) AddTagToList(records[i], BytesToHex(records[i].id, r.idBytes, true));
         }
@@ -194,7 +195,7 @@ void TForm1::IdentifyOnce(TagType type, uint8_t words, bool single, bool multipl
     uint8_t count = 0;
     const ReaderStatus status = IdentifyMultipleTagVarEx(g_ReaderHandle, type, words, &count, records);
     if (Usable(status, count)) {
-        AddResultLine(QStringLiteral("Identify ") + QString::number(count) + QStringLiteral(" Tags Successfully ! "));
+        AddResultLine(QLatin1String("Identify ") % QString::number(count) % QLatin1String(" Tags Successfully ! "));
         ListBatch batch(ListView1);
         for (int i = 0; i < count; ++i) {
             const int bytes = keyBytes > 0 ? keyBytes : IdLength(records[i]);

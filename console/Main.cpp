@@ -1,5 +1,8 @@
 #include "Main.h"
 
+#include <QDateTime>
+#include <QStringBuilder>
+
 #include <array>
 
 #include "Shared.h"
@@ -29,6 +32,22 @@ constexpr std::array kLinkBoundButtons = {
     "BitBtn11", "BitBtn41",                                  // relays
 };
 static_assert(kLinkBoundButtons.size() == 36);
+
+// The clock text of a log line. Reading and formatting the local time is the dearest part of a
+// line, and a running identification logs many lines a second: the text is made once for each
+// second of the clock (and again should the time format change).
+const QString &LogTime() {
+    static qint64 second = -1;
+    static QString format, text;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() / 1000;
+    const QString current = LongTimeFormat();
+    if (now != second || current != format) {
+        text = TimeToStr(Time());
+        second = now;
+        format = current;
+    }
+    return text;
+}
 
 QString VersionText(const VersionRecord &v) {
     return QStringLiteral("%1.%2.%3.%4").arg(v.bytes[0]).arg(v.bytes[1]).arg(v.bytes[2]).arg(v.bytes[3]);
@@ -77,14 +96,6 @@ void TForm1::CollectLinkBoundButtons() {
 }
 
 void TForm1::FormShow(TObject *) {
-    if (auto *isoData = FindControl<TComboBox>(QStringLiteral("ComboBox13"))) {
-        isoData->Items()->BeginUpdate();
-        isoData->Items()->Clear();
-        for (int i = 0; i < 256; ++i) isoData->Items()->Add(ByteToHex(static_cast<uint8_t>(i)));
-        isoData->Items()->EndUpdate();
-        isoData->SetItemIndex(0);
-    }
-
     AddResultLine(QStringLiteral("Program Running... !"));
 
     PageControl1->SetActivePageIndex(0);
@@ -95,17 +106,13 @@ void TForm1::FormShow(TObject *) {
     ComboBox1Change(ComboBox1);
 
     // The hex input memos start with a counting pattern; the output memos start empty.
-    if (auto *isoInput = FindControl<TMemo>(QStringLiteral("Memo4"))) {
-        isoInput->Clear();
-        isoInput->Lines()->Add(CountingPattern(216));
-    }
     if (auto *gen2Input = FindControl<TMemo>(QStringLiteral("Memo6"))) {
         gen2Input->Clear();
         gen2Input->Lines()->Add(CountingPattern(12));
     }
-    if (auto *isoOutput = FindControl<TMemo>(QStringLiteral("Memo5"))) isoOutput->Clear();
     if (auto *gen2Output = FindControl<TMemo>(QStringLiteral("Memo7"))) gen2Output->Clear();
     ShowSecurityPage();
+    // ComboBox13's bytes, Memo4's pattern and an empty Memo5; nothing before depends on them.
     ShowIsoMemoryPage();
     ShowOffLinePage();
     ShowIdMatchPage();
@@ -119,8 +126,7 @@ void TForm1::AddResultLine(const QString &message) {
         Memo1->Clear();
         number = 1;
     }
-    Memo1->Lines()->Add(QString::number(number) + QStringLiteral(":  ") + TimeToStr(Time()) +
-                        QStringLiteral("   ") + message);
+    Memo1->Lines()->Add(QString::number(number) % QLatin1String(":  ") % LogTime() % QLatin1String("   ") % message);
     Memo1->SetTag(number + 1);
 }
 
@@ -131,12 +137,16 @@ QString TForm1::ByteToHex(uint8_t value) {
 }
 
 QString TForm1::BytesToHex(const uint8_t *bytes, int count, bool spaced) {
-    QString text;
-    if (!bytes || count <= 0) return text;
-    text.reserve(count * (spaced ? 4 : 2));
-    for (int i = 0; i < count; ++i) {
-        text += ByteToHex(bytes[i]);
-        if (spaced) text += QStringLiteral("  ");
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    if (!bytes || count <= 0) return QString();
+    // Written straight into the text's own buffer: the tag list makes one of these per record.
+    const int step = spaced ? 4 : 2;
+    QString text(count * step, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (int i = 0; i < count; ++i, out += step) {
+        out[0] = QChar(kDigits[bytes[i] >> 4]);
+        out[1] = QChar(kDigits[bytes[i] & 0x0F]);
+        if (spaced) out[2] = out[3] = QLatin1Char(' ');
     }
     return text;
 }

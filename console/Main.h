@@ -166,14 +166,60 @@ public:
     // ---- Gen2 security ----
     void BindSecurityPage();
     void ShowSecurityPage();   // start contents, run by FormShow
+    void BitBtn22Click(TObject *Sender);   // set the access password
+    void BitBtn24Click(TObject *Sender);   // query the access password
+    void BitBtn23Click(TObject *Sender);   // set the kill password
+    void BitBtn25Click(TObject *Sender);   // query the kill password
+    void BitBtn27Click(TObject *Sender);   // kill the tag
+    void BitBtn21Click(TObject *Sender);   // set or reset the EAS flag
+    void BitBtn20Click(TObject *Sender);   // start or stop the EAS alarm poll
+    void BitBtn29Click(TObject *Sender);   // lock
+    void Timer6Timer(TObject *Sender);     // one EAS alarm poll
+    void CheckBox1Click(TObject *Sender);  // each lock area box enables its action combo
+    void CheckBox2Click(TObject *Sender);
+    void CheckBox3Click(TObject *Sender);
+    void CheckBox4Click(TObject *Sender);
+    void CheckBox5Click(TObject *Sender);
+    // The lock payload the five area boxes and combos give now.
+    LockPayload LockPayloadOfTab() const;
+    // The EAS alarm poll, every 50 ms while BitBtn20's Tag is 1; made in BindSecurityPage.
+    TTimer *Timer6 = nullptr;
 
     // ---- ISO 18000-6B memory ----
     void BindIsoMemoryPage();
-    void ShowIsoMemoryPage();
+    void ShowIsoMemoryPage();    // ComboBox13's 256 bytes, Memo4's start pattern, Memo5 empty
+    void BitBtn5Click(TObject *Sender);    // read bytes
+    void BitBtn3Click(TObject *Sender);    // write one byte
+    void BitBtn7Click(TObject *Sender);    // lock one byte
+    void BitBtn44Click(TObject *Sender);   // multi-byte write
+    void BitBtn45Click(TObject *Sender);   // multi-byte read
+    void BitBtn46Click(TObject *Sender);   // multi-byte write, then read back
+    void N2Click(TObject *Sender);         // clears Memo4
+    void N1Click(TObject *Sender);         // clears Memo5
+
+    // The pop-up menus of Memo4 ("Clear Dada", as it has always been spelt) and Memo5.
+    TPopupMenu *PopupMenu3 = nullptr;
+    TMenuItem *N2 = nullptr;
+    TPopupMenu *PopupMenu2 = nullptr;
+    TMenuItem *N1 = nullptr;
 
     // ---- Off-line records, clock, relays ----
     void BindOffLinePage();
     void ShowOffLinePage();
+    void BitBtn42Click(TObject *Sender);   // off-line mode on or off
+    void BitBtn32Click(TObject *Sender);   // read the stored records into Memo2
+    void BitBtn31Click(TObject *Sender);   // save Memo2
+    void MenuItem2Click(TObject *Sender);  // clears Memo2
+    void BitBtn6Click(TObject *Sender);    // reader clock from the PC clock
+    void BitBtn30Click(TObject *Sender);   // reader clock into panel 3
+    void BitBtn11Click(TObject *Sender);   // set the four relays
+    void BitBtn41Click(TObject *Sender);   // read the four relays
+    // One off-line record as a line of Memo2 and of its file: date and time, two blanks, the
+    // type prefix, the ID in hex. Raises EConvertError when its time is no valid date.
+    static QString OffLineLine(const OffLineRecord &record);
+    // Memo2's pop-up menu with its one "Clear" item.
+    TPopupMenu *PopupMenu1 = nullptr;
+    TMenuItem *MenuItem2 = nullptr;
     // Saves a list to the file chosen in the dialog, keeping the file it replaces as ".BAK".
     // Shared by the off-line list (Memo2) and the ID-match list (Memo3).
     void SaveWithBackup(const TStrings &List, TSaveDialog *Dialog);

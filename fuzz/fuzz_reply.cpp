@@ -1,5 +1,7 @@
 // The library's side: whatever a reader sends, the reply scan stays inside the bytes it was given and
-// what it reports is consistent. The input is split the way reads might deliver it.
+// what it reports is consistent. Input: the request's command, station and sequence number, four
+// bytes of what it asked (see DecodePayload), then the bytes the reader sends, split the way reads
+// might deliver them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <memory>
 
 #include "Payloads.h"
+#include "PayloadsOffLine.h"
 #include "Protocol.h"
 
 namespace {
@@ -16,31 +19,59 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-// The commands' reply decoders, each with buffers of exactly the capacity its callers give, on the heap
-// so that AddressSanitizer sees a write past them.
-void DecodePayloads(std::span<const uint8_t> reply, uint8_t choice) {
-    switch (choice % 4) {
-    case 0: {
+// The reply decoder of `command`, with buffers of exactly the capacity its callers give, on the heap
+// so that AddressSanitizer sees a write past them. `asked` is what the request asked: the length of
+// a parameter read, the word count of a Gen2 read, the head of a content list request.
+void DecodePayload(std::span<const uint8_t> reply, uint8_t command, const uint8_t *asked) {
+    const uint8_t ask = asked[0];
+    switch (command) {
+    case proto::kCmdIdentifySingle:
+    case proto::kCmdIdentifyMultiple:
+    case proto::kCmdIdentifySingleVar:
+    case proto::kCmdIdentifyMultipleVar: {
         auto records = std::make_unique<TagRecord[]>(READER_MAX_TAGS);
         uint8_t count = 0;
         if (payload::DecodeTagRecords(reply, &count, records.get()) == READER_OK) Check(count <= READER_MAX_TAGS);
         break;
     }
-    case 1: {
-        const uint8_t length = reply.empty() ? 0 : reply.back();
-        auto buffer = std::make_unique<uint8_t[]>(length ? length : 1);
-        payload::DecodeParameter(reply, length, buffer.get());
+    case proto::kCmdGetParameter: {
+        auto buffer = std::make_unique<uint8_t[]>(ask ? ask : 1);
+        payload::DecodeParameter(reply, ask, buffer.get());
         break;
     }
-    case 2: {
-        const uint8_t words = reply.empty() ? 0 : reply[0] % (payload::kMaxReadWords + 1);
+    case proto::kCmdGen2Read: {
+        const uint8_t words = ask % (payload::kMaxReadWords + 1);
         auto data = std::make_unique<uint8_t[]>(READER_GEN2_READ_BYTES);
         payload::DecodeGen2Read(reply, words, data.get());
         break;
     }
-    case 3: {
+    case proto::kCmdGen2ContentList: {
+        // Requests the library lets through: known areas, counts within their rooms.
+        const uint8_t request[payload::kContentHead] = {uint8_t(asked[0] & payload::kAreaMask), uint8_t(asked[1] % 16),
+                                                        uint8_t(asked[2] % 7), uint8_t(asked[3] % 33)};
         auto record = std::make_unique<ContentListRecord>();
-        payload::DecodeContentList(reply, record.get());
+        std::memset(record.get(), 0xEE, sizeof *record);
+        if (payload::DecodeContentList(reply, request, record.get()) == READER_OK) {
+            Check((record->flags & ~request[0]) == 0);
+            Check(!(record->flags & payload::kAreaEpc) || record->epcWords <= request[1]);
+            Check(!(record->flags & payload::kAreaTid) || record->tidWords <= request[2]);
+            Check(!(record->flags & payload::kAreaUser) || record->userWords <= request[3]);
+        } else {
+            Check(record->flags == 0xEE && record->user[63] == 0xEE);
+        }
+        break;
+    }
+    case proto::kCmdReadOffLine: {
+        const size_t wanted = ask % (payload::kMaxOffLinePerReply + 1);
+        auto records = std::make_unique<OffLineRecord[]>(wanted ? wanted : 1);
+        payload::OffLineBatch batch;
+        if (payload::DecodeOffLineRecords(reply, 0, wanted, batch, records.get()) == READER_OK)
+            Check(batch.count <= wanted);
+        break;
+    }
+    case proto::kCmdGetClock: {
+        auto time = std::make_unique<ReaderDateTime>();
+        payload::DecodeClock(reply, time.get());
         break;
     }
     }
@@ -49,19 +80,25 @@ void DecodePayloads(std::span<const uint8_t> reply, uint8_t choice) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size < 2) return 0;
+    if (size < 7) return 0;
     const uint8_t command = data[0] & 0x7F;
     const uint8_t station = data[1];
-    data += 2;
-    size -= 2;
+    const uint8_t sequence = data[2];
+    const uint8_t *asked = data + 3;
+    data += 7;
+    size -= 7;
 
-    const auto d = proto::Decode(std::span<const uint8_t>(data, size));
+    const auto d = proto::DecodeNext(std::span<const uint8_t>(data, size));
     Check(d.consumed <= size);
     if (d.status == proto::DecodeStatus::kOk) {
         Check(d.frame.payload.data() >= data && d.frame.payload.data() + d.frame.payload.size() <= data + size);
         Check(d.frame.payload.size() <= proto::kMaxPayload);
     }
     if (d.status != proto::DecodeStatus::kOk && d.status != proto::DecodeStatus::kNeedMore) Check(d.consumed > 0);
+    // Giving up a frame still to come is only right when a whole one follows.
+    if (d.status == proto::DecodeStatus::kCutShort)
+        Check(proto::Decode(std::span<const uint8_t>(data + d.consumed, size - d.consumed)).status ==
+              proto::DecodeStatus::kOk);
 
     // The receive loop of an exchange: a fixed buffer, filled piece by piece, scanned after each piece.
     static uint8_t rx[2 * proto::kMaxFrame];
@@ -71,11 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::memcpy(rx + used, data + at, piece);
         used += piece;
         at += piece;
-        const auto scan = proto::FindReply(std::span<const uint8_t>(rx, used), command, station);
+        const auto scan = proto::FindReply(std::span<const uint8_t>(rx, used), command, station, sequence);
         Check(scan.consumed <= used);
         if (scan.status == proto::ReplyStatus::kFound) {
             Check(scan.payload.data() >= rx && scan.payload.data() + scan.payload.size() <= rx + used);
-            DecodePayloads(scan.payload, command);
+            DecodePayload(scan.payload, command, asked);
             break;
         }
         if (scan.status != proto::ReplyStatus::kNeedMore) break;
@@ -84,12 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         Check(used < proto::kMaxFrame);  // a frame still to come is shorter than one frame
     }
 
-    DecodePayloads(std::span<const uint8_t>(data, size), station);
+    DecodePayload(std::span<const uint8_t>(data, size), command, asked);
 
     // Whatever decodes encodes back to the same bytes.
     if (d.status == proto::DecodeStatus::kOk) {
         static uint8_t again[proto::kMaxFrame];
-        const size_t n = proto::EncodeInto(d.frame.station, d.frame.command, d.frame.payload, again);
+        const size_t n =
+            proto::EncodeInto(d.frame.station, d.frame.sequence, d.frame.command, d.frame.payload, again);
         Check(n == d.consumed && std::memcmp(again, data, n) == 0);
     }
     return 0;

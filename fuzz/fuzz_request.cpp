@@ -18,11 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // bytes as they are.
     std::vector<uint8_t> framed;
     if (size > 0 && (data[0] & 1)) {
+        uint8_t sequence = 0;
         for (size_t i = 1; i + 3 <= size;) {
             const uint8_t station = data[i] & 1 ? proto::kAnyStation : data[i] >> 1;
             const uint8_t command = data[i + 1];
             const size_t len = std::min<size_t>(data[i + 2], size - i - 3);
-            proto::Encode(station, command, std::span<const uint8_t>(data + i + 3, len), framed);
+            if (!proto::Encode(station, ++sequence, command, std::span<const uint8_t>(data + i + 3, len), framed))
+                std::abort();
             i += 3 + len;
         }
         data = framed.data();
@@ -34,8 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const size_t used = sim::ServeBytes(*model, std::span<const uint8_t>(data + pos, size - pos),
                                             [&](const proto::Frame &request, sim::Reply &reply) {
                                                 out.clear();
-                                                sim::EncodeReply(model->ReaderNumber(), request.command, reply, out);
-                                                const auto scan = proto::FindReply(out, request.command, model->ReaderNumber());
+                                                // A module never answers more than one frame holds.
+                                                if (!sim::EncodeReply(model->ReaderNumber(), request.sequence,
+                                                                      request.command, reply, out))
+                                                    std::abort();
+                                                const auto scan = proto::FindReply(out, request.command,
+                                                                                   model->ReaderNumber(), request.sequence);
                                                 if (scan.status != proto::ReplyStatus::kFound || scan.device != reply.status)
                                                     std::abort();
                                             });

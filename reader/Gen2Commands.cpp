@@ -31,12 +31,11 @@ READER_EXPORT ReaderStatus READER_API Gen2ReadTagWithEpc(ReaderHandle handle, ui
         return rdr::Fail(READER_ERR_ARGUMENT, "Gen2ReadTagWithEpc", "more than 64 words asked for");
     uint8_t request[payload::kGen2Head];
     PutGen2Head(request, password, bank, wordAddress, wordCount);
-    std::span<const uint8_t> reply;
-    const ReaderStatus s = rdr::Exchange(handle, proto::kCmdGen2Read, request, reply);
-    if (s != READER_OK) return s;
-    const ReaderStatus d = payload::DecodeGen2Read(reply, wordCount, data);
-    if (d != READER_OK) return rdr::Fail(d, "Gen2ReadTagWithEpc", "reply size differs from the words asked for");
-    return READER_OK;
+    return rdr::Exchange(handle, proto::kCmdGen2Read, request, [&](std::span<const uint8_t> reply) {
+        const ReaderStatus d = payload::DecodeGen2Read(reply, wordCount, data);
+        return d ? rdr::Fail(d, "Gen2ReadTagWithEpc", "reply size differs from the words asked for")
+                 : ReaderStatus(READER_OK);
+    });
 }
 
 READER_EXPORT ReaderStatus READER_API Gen2WriteTagWithEpc(ReaderHandle handle, uint32_t password, MemoryBank bank,
@@ -47,12 +46,8 @@ READER_EXPORT ReaderStatus READER_API Gen2WriteTagWithEpc(ReaderHandle handle, u
     PutGen2Head(request.data(), password, bank, wordAddress, wordCount);
     const size_t bytes = size_t(wordCount) * 2;
     if (bytes) std::memcpy(request.data() + payload::kGen2Head, data, bytes);
-    std::span<const uint8_t> reply;
-    const ReaderStatus s =
-        rdr::Exchange(handle, proto::kCmdGen2Write, std::span(request.data(), payload::kGen2Head + bytes), reply);
-    if (s != READER_OK) return s;
-    if (!reply.empty()) return rdr::Fail(READER_ERR_FRAME, "Gen2WriteTagWithEpc", "unexpected reply data");
-    return READER_OK;
+    return rdr::Exchange(handle, proto::kCmdGen2Write, std::span(request.data(), payload::kGen2Head + bytes),
+                         [](std::span<const uint8_t> reply) { return rdr::NoData("Gen2WriteTagWithEpc", reply); });
 }
 
 READER_EXPORT ReaderStatus READER_API Gen2TagContentList(ReaderHandle handle, ContentListRecord *record) {
@@ -61,21 +56,17 @@ READER_EXPORT ReaderStatus READER_API Gen2TagContentList(ReaderHandle handle, Co
                                                     record->userWords};
     if ((request[0] & ~payload::kAreaMask) || !payload::ContentAreasFit(request))
         return rdr::Fail(READER_ERR_ARGUMENT, "Gen2TagContentList", "unknown area or more words than its room");
-    std::span<const uint8_t> reply;
-    const ReaderStatus s = rdr::Exchange(handle, proto::kCmdGen2ContentList, request, reply);
-    if (s != READER_OK) return s;
-    const ReaderStatus d = payload::DecodeContentList(reply, record);
-    if (d != READER_OK) return rdr::Fail(d, "Gen2TagContentList", "malformed or oversized content list");
-    return READER_OK;
+    return rdr::Exchange(handle, proto::kCmdGen2ContentList, request, [&](std::span<const uint8_t> reply) {
+        const ReaderStatus d = payload::DecodeContentList(reply, request, record);
+        return d ? rdr::Fail(d, "Gen2TagContentList", "content list that the request did not ask for")
+                 : ReaderStatus(READER_OK);
+    });
 }
 
 READER_EXPORT ReaderStatus READER_API InitGen2Tag(ReaderHandle handle, uint8_t epcWords) {
     const uint8_t request[1] = {epcWords};
-    std::span<const uint8_t> reply;
-    const ReaderStatus s = rdr::Exchange(handle, proto::kCmdGen2InitEpcLength, request, reply);
-    if (s != READER_OK) return s;
-    if (!reply.empty()) return rdr::Fail(READER_ERR_FRAME, "InitGen2Tag", "unexpected reply data");
-    return READER_OK;
+    return rdr::Exchange(handle, proto::kCmdGen2InitEpcLength, request,
+                         [](std::span<const uint8_t> reply) { return rdr::NoData("InitGen2Tag", reply); });
 }
 
 }  // extern "C"

@@ -10,12 +10,10 @@ namespace {
 ReaderStatus Identify(const char *call, ReaderHandle handle, uint8_t command, std::span<const uint8_t> request,
                       uint8_t *count, TagRecord *records) {
     if (!count || !records) return rdr::Fail(READER_ERR_ARGUMENT, call, "null count or records");
-    std::span<const uint8_t> reply;
-    const ReaderStatus s = rdr::Exchange(handle, command, request, reply);
-    if (s != READER_OK) return s;
-    const ReaderStatus d = payload::DecodeTagRecords(reply, count, records);
-    if (d != READER_OK) return rdr::Fail(d, call, "malformed or oversized tag list");
-    return READER_OK;
+    return rdr::Exchange(handle, command, request, [&](std::span<const uint8_t> reply) {
+        const ReaderStatus d = payload::DecodeTagRecords(reply, count, records);
+        return d ? rdr::Fail(d, call, "malformed or oversized tag list") : ReaderStatus(READER_OK);
+    });
 }
 
 ReaderStatus IdentifyVar(const char *call, ReaderHandle handle, uint8_t command, TagType type, uint8_t words,

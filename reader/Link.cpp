@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -97,7 +98,10 @@ bool IsLoopback(const sockaddr *sa) {
 
 int64_t NowMs() { return NowUs() / 1000; }
 
-Link::Link(int fd, bool socket, std::string name) : fd_(fd), socket_(socket), name_(std::move(name)) {}
+Link::Link(int fd, bool socket, std::string name, uint32_t baud)
+    : fd_(fd), socket_(socket), name_(std::move(name)), baud_(baud) {}
+
+int64_t Link::LineUs(size_t bytes) const { return baud_ ? int64_t(bytes) * 10 * 1000000 / baud_ : 0; }
 
 Link::~Link() {
     if (fd_ >= 0) close(fd_);
@@ -125,20 +129,20 @@ ReaderStatus Link::OpenTcp(const char *text, int timeoutMs, bool loopbackOnly, s
     if (port.empty() || *end != '\0' || portNumber < 1 || portNumber > 65535)
         return why = "bad port '" + port + "'", READER_ERR_ARGUMENT;
 
+    // Only numeric addresses: a name look-up has no time limit of its own and may wait on the
+    // network far longer than the time-out (and would reach out of the machine under
+    // READER_LOOPBACK_ONLY). "localhost" is the one name known.
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_family = AF_UNSPEC;
-    if (loopbackOnly) {
-        // No name look-up at all: that alone could reach out of the machine.
-        if (host == "localhost") host = "127.0.0.1";
-        hints.ai_flags = AI_NUMERICHOST;
-    }
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    if (host == "localhost") host = "127.0.0.1";
     addrinfo *found = nullptr;
     const int gai = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
     if (gai != 0) {
         if (loopbackOnly) return why = host + " refused: only loopback addresses are allowed (READER_LOOPBACK_ONLY)",
                                  READER_ERR_REFUSED;
-        return why = host + ": " + gai_strerror(gai), READER_ERR_OPEN;
+        return why = host + ": not a numeric address (host names are not looked up)", READER_ERR_ARGUMENT;
     }
     const std::string name = host + ":" + port;
     ReaderStatus status = READER_ERR_OPEN;
@@ -211,7 +215,7 @@ ReaderStatus Link::OpenSerial(const std::string &path, uint32_t baud, std::uniqu
     cfsetospeed(&t, speed);
     if (tcsetattr(fd, TCSANOW, &t) != 0) return fail(std::strerror(errno));
     tcflush(fd, TCIOFLUSH);
-    link.reset(new Link(fd, false, path));
+    link.reset(new Link(fd, false, path, baud));
     return READER_OK;
 }
 
@@ -229,14 +233,26 @@ ReaderStatus Link::ReadSome(const char *&why) {
     }
 }
 
-ReaderStatus Link::Drain(int64_t deadline, const char *&why) {
-    // Whatever arrived since the last exchange (a reply that came too late, noise) is not ours.
+ReaderStatus Link::Drain(uint8_t station, int64_t deadline, bool &answered, const char *&why) {
+    // Whatever arrived since the last exchange (a reply that came too late, noise) is not ours. After
+    // a time-out, a late reply among it still shows that the reader is there again.
     size_t dropped = 0;
     used_ = 0;
     while (dropped < kMaxDrain && NowUs() < deadline) {
-        const ssize_t n = read(fd_, rx_, sizeof rx_);
+        if (used_ == sizeof rx_) used_ = 0;
+        const ssize_t n = read(fd_, rx_ + used_, sizeof rx_ - used_);
         if (n > 0) {
             dropped += size_t(n);
+            used_ += size_t(n);
+            if (stalled_) {
+                // No request has command 0, so every reply found here is one to another request.
+                const proto::ReplyScan scan = proto::FindReply(std::span<const uint8_t>(rx_, used_), 0, station, 0);
+                answered = answered || scan.otherReply;
+                std::memmove(rx_, rx_ + scan.consumed, used_ - scan.consumed);
+                used_ -= scan.consumed;
+            } else {
+                used_ = 0;
+            }
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -244,6 +260,7 @@ ReaderStatus Link::Drain(int64_t deadline, const char *&why) {
         why = IoReason(n == 0 ? 0 : errno, socket_);
         return READER_ERR_IO;
     }
+    used_ = 0;
     return READER_OK;
 }
 
@@ -277,40 +294,68 @@ ReaderStatus Link::Exchange(uint8_t station, uint8_t command, std::span<const ui
         why = "request too large";
         return READER_ERR_ARGUMENT;
     }
-    const int64_t deadline = NowUs() + int64_t(timeoutMs) * 1000;
-    if (ReaderStatus s = Drain(deadline, why)) return s;
-    const size_t size = proto::EncodeInto(station, command, request, tx_);
+    const bool probing = stalled_;
+    const int waitMs = probing ? std::min(timeoutMs, kProbeMs) : timeoutMs;
+    const int64_t start = NowUs();
+    bool answered = false;  // the reader sent something that decodes as a reply
+    if (ReaderStatus s = Drain(station, start + int64_t(waitMs) * 1000, answered, why)) return s;
+    if (answered) stalled_ = false;
+
+    const uint8_t sequence = ++sequence_;
+    const size_t size = proto::EncodeInto(station, sequence, command, request, tx_);
+    // On a serial line the reply can only begin once the request is out, and takes its own time to
+    // come in: the reply must begin within the wait, and may go on, while its bytes keep coming, up
+    // to the time the largest frame takes on the line.
+    const int64_t sent = start + LineUs(size);
+    const int64_t deadline = sent + int64_t(waitMs) * 1000;
+    const int64_t limit = deadline + LineUs(proto::kMaxFrame);
+    const int64_t idleUs = std::min<int64_t>(int64_t(waitMs) * 1000, std::max<int64_t>(200000, LineUs(40)));
     if (ReaderStatus s = Write(tx_, size, deadline, why)) return s;
 
     proto::DecodeStatus dropped = proto::DecodeStatus::kOk;
     bool otherReply = false;
+    int64_t lastBytes = -1;
     for (;;) {
-        const proto::ReplyScan scan = proto::FindReply(std::span<const uint8_t>(rx_, used_), command, station);
+        const proto::ReplyScan scan = proto::FindReply(std::span<const uint8_t>(rx_, used_), command, station, sequence);
         dropped = proto::Worse(dropped, scan.dropped);
         otherReply = otherReply || scan.otherReply;
         switch (scan.status) {
         case proto::ReplyStatus::kFound:
             reply = scan.payload;
             device = scan.device;
+            stalled_ = false;
             return READER_OK;
-        case proto::ReplyStatus::kWrongStation: why = "reply from another station"; return READER_ERR_STATION;
-        case proto::ReplyStatus::kNoStatus: why = "reply without a status byte"; return READER_ERR_FRAME;
+        case proto::ReplyStatus::kWrongStation:
+            stalled_ = false;
+            why = "reply from another station";
+            return READER_ERR_STATION;
+        case proto::ReplyStatus::kNoStatus:
+            stalled_ = false;
+            why = "reply without a status byte";
+            return READER_ERR_FRAME;
         case proto::ReplyStatus::kNeedMore: break;
         }
         // Keep only the start of a frame still to come.
         std::memmove(rx_, rx_ + scan.consumed, used_ - scan.consumed);
         used_ -= scan.consumed;
 
-        const int left = LeftMs(deadline);
+        int64_t until = deadline;
+        if (baud_ && used_ > 0 && lastBytes >= 0) until = std::max(deadline, std::min(limit, lastBytes + idleUs));
+        const int left = LeftMs(until);
         if (left == 0) {
+            // A reader that sent nothing of use gets only a short wait next time; one that answered
+            // another request late is slow, not gone.
+            stalled_ = !(otherReply || answered);
             switch (dropped) {
             case proto::DecodeStatus::kBadCrc: why = "no valid reply within the time-out (bad CRC)"; break;
             case proto::DecodeStatus::kTooLarge: why = "no valid reply within the time-out (reply too large)"; break;
             case proto::DecodeStatus::kBadStart:
+            case proto::DecodeStatus::kCutShort:
             case proto::DecodeStatus::kBadLength: why = "no valid reply within the time-out (garbage received)"; break;
             default:
                 why = used_        ? "no whole reply within the time-out (reply cut short)"
-                      : otherReply ? "no reply within the time-out (only replies to other commands)"
+                      : otherReply ? "no reply within the time-out (only replies to other requests)"
+                      : probing    ? "no reply within the short wait after a time-out"
                                    : "no reply within the time-out";
             }
             return READER_ERR_TIMEOUT;
@@ -323,7 +368,9 @@ ReaderStatus Link::Exchange(uint8_t station, uint8_t command, std::span<const ui
         }
         if (r > 0) {
             if (used_ == sizeof rx_) used_ = 0;  // cannot happen: a frame start is shorter than the buffer
+            const size_t before = used_;
             if (ReaderStatus s = ReadSome(why)) return s;
+            if (used_ > before) lastBytes = NowUs();
         }
     }
 }

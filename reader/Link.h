@@ -18,26 +18,34 @@ public:
     Link(const Link &) = delete;
     Link &operator=(const Link &) = delete;
 
-    // Connects to "host" or "host:port" (port 4001 by default) within `timeoutMs`.
-    // With `loopbackOnly` only addresses in 127.0.0.0/8 are taken, and host names are not looked up.
+    // Connects to "host" or "host:port" (port 4001 by default) within `timeoutMs`. The host is a
+    // numeric IPv4 or IPv6 address, or "localhost"; names are not looked up.
+    // With `loopbackOnly` only addresses in 127.0.0.0/8 are taken.
     static ReaderStatus OpenTcp(const char *text, int timeoutMs, bool loopbackOnly, std::unique_ptr<Link> &link,
                                 std::string &why);
     // Opens a serial device, raw 8N1 at `baud` bps, and takes an exclusive lock on it.
     static ReaderStatus OpenSerial(const std::string &path, uint32_t baud, std::unique_ptr<Link> &link,
                                    std::string &why);
 
-    // Sends one request and waits up to `timeoutMs` for its reply. On READER_OK `reply` views the reply
-    // payload after the device status byte, in this link's own buffer; `device` is that status byte.
-    // `why` gets a plain reason for a failure.
+    // Sends one request and waits for its reply: up to `timeoutMs` for the reply to begin, or only
+    // kProbeMs while the reader has not answered since a time-out; on a serial line longer while
+    // the bytes of a reply keep coming (see PROTOCOL.md). On READER_OK `reply` views the reply
+    // payload after the device status byte, in this link's own buffer, valid until the next
+    // exchange on this link; `device` is that status byte. `why` gets a plain reason for a failure.
     ReaderStatus Exchange(uint8_t station, uint8_t command, std::span<const uint8_t> request, int timeoutMs,
                           std::span<const uint8_t> &reply, uint8_t &device, const char *&why);
 
     const std::string &Name() const { return name_; }
 
-private:
-    Link(int fd, bool socket, std::string name);
+    // How long a link waits for a reply after a time-out, until the reader answers again.
+    static constexpr int kProbeMs = 200;
 
-    ReaderStatus Drain(int64_t deadline, const char *&why);
+private:
+    Link(int fd, bool socket, std::string name, uint32_t baud = 0);
+
+    ReaderStatus Drain(uint8_t station, int64_t deadline, bool &answered, const char *&why);
+    // Microseconds the line takes for `bytes` bytes (8N1: ten bits each); 0 on TCP.
+    int64_t LineUs(size_t bytes) const;
     ReaderStatus Write(const uint8_t *data, size_t size, int64_t deadline, const char *&why);
     // One read into the receive buffer; 0 on data, else a failure.
     ReaderStatus ReadSome(const char *&why);
@@ -45,6 +53,9 @@ private:
     int fd_;
     bool socket_;
     std::string name_;
+    uint32_t baud_ = 0;      // serial rate of the line; 0 on TCP
+    uint8_t sequence_ = 0;   // of the last request sent
+    bool stalled_ = false;   // after a time-out, until the reader answers again
     size_t used_ = 0;  // bytes of rx_ not yet looked at
     // Big enough for the largest frame twice, so a frame behind a damaged one still fits.
     uint8_t rx_[2 * proto::kMaxFrame];

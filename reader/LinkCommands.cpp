@@ -61,13 +61,15 @@ bool SerialBaud(uint32_t &baud) {
     return true;
 }
 
-// An exchange whose reply carries exactly `size` data bytes.
+// An exchange whose reply carries exactly `size` data bytes, which `out` (if any) receives.
 ReaderStatus Ask(const char *call, ReaderHandle handle, uint8_t command, std::span<const uint8_t> request,
-                 std::span<const uint8_t> &reply, size_t size) {
-    if (ReaderStatus s = rdr::Exchange(handle, command, request, reply)) return s;
-    if (reply.size() > size) return rdr::Fail(READER_ERR_TOO_LARGE, call, "reply too large");
-    if (reply.size() < size) return rdr::Fail(READER_ERR_FRAME, call, "reply too short");
-    return READER_OK;
+                 size_t size, uint8_t *out = nullptr) {
+    return rdr::Exchange(handle, command, request, [&](std::span<const uint8_t> reply) {
+        if (reply.size() > size) return rdr::Fail(READER_ERR_TOO_LARGE, call, "reply too large");
+        if (reply.size() < size) return rdr::Fail(READER_ERR_FRAME, call, "reply too short");
+        if (out && size) std::memcpy(out, reply.data(), size);
+        return ReaderStatus(READER_OK);
+    });
 }
 
 }  // namespace
@@ -126,16 +128,12 @@ READER_EXPORT ReaderStatus READER_API CloseReader(ReaderHandle handle) {
 }
 
 READER_EXPORT ReaderStatus READER_API StopRFwork(ReaderHandle handle) {
-    std::span<const uint8_t> reply;
-    return Ask("StopRFwork", handle, proto::kCmdLinkTest, {}, reply, 0);
+    return Ask("StopRFwork", handle, proto::kCmdLinkTest, {}, 0);
 }
 
 READER_EXPORT ReaderStatus READER_API GetFirmwareVersion(ReaderHandle handle, VersionRecord *version) {
     if (!version) return rdr::Fail(READER_ERR_ARGUMENT, "GetFirmwareVersion", "no version record");
-    std::span<const uint8_t> reply;
-    if (ReaderStatus s = Ask("GetFirmwareVersion", handle, proto::kCmdFirmwareVersion, {}, reply, 4)) return s;
-    std::memcpy(version->bytes, reply.data(), 4);
-    return READER_OK;
+    return Ask("GetFirmwareVersion", handle, proto::kCmdFirmwareVersion, {}, 4, version->bytes);
 }
 
 READER_EXPORT ReaderStatus READER_API GetSdkVersion(ReaderHandle handle, VersionRecord *version) {
@@ -148,15 +146,13 @@ READER_EXPORT ReaderStatus READER_API GetSdkVersion(ReaderHandle handle, Version
 READER_EXPORT ReaderStatus READER_API SetBaudRate(ReaderHandle handle, BaudCode code) {
     if (!rdr::HasLink(handle)) return rdr::Fail(READER_ERR_HANDLE, "SetBaudRate", "no open link with this handle");
     if (code > 4) return rdr::Fail(READER_ERR_ARGUMENT, "SetBaudRate", "baud code above 4");
-    std::span<const uint8_t> reply;
     const uint8_t request[1] = {code};
-    return Ask("SetBaudRate", handle, proto::kCmdSetBaudRate, request, reply, 0);
+    return Ask("SetBaudRate", handle, proto::kCmdSetBaudRate, request, 0);
 }
 
 READER_EXPORT ReaderStatus READER_API ResetReader(ReaderHandle handle) {
     // The reader acknowledges, then restarts and drops the link; the caller closes the handle.
-    std::span<const uint8_t> reply;
-    return Ask("ResetReader", handle, proto::kCmdReset, {}, reply, 0);
+    return Ask("ResetReader", handle, proto::kCmdReset, {}, 0);
 }
 
 }  // extern "C"

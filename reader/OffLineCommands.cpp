@@ -1,6 +1,10 @@
 // Off-line records, the reader clock and the relays.
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 
+#include "PayloadsOffLine.h"
 #include "Protocol.h"
 #include "Session.h"
 
@@ -8,7 +12,50 @@ namespace {
 
 // A reply that carries no data.
 ReaderStatus Empty(const char *call, std::span<const uint8_t> reply) {
-    return reply.empty() ? READER_OK : rdr::Fail(READER_ERR_FRAME, call, "unexpected reply data");
+    if (!reply.empty()) return rdr::Fail(READER_ERR_FRAME, call, "unexpected reply data");
+    return READER_OK;
+}
+
+ReaderStatus NoData(const char *call, ReaderHandle handle, uint8_t command, std::span<const uint8_t> request) {
+    return rdr::Exchange(handle, command, request, [call](std::span<const uint8_t> reply) { return Empty(call, reply); });
+}
+
+// Takes up to `wanted` records, in as many reads as it needs, then has the reader forget them.
+// Nothing reaches `out` (the caller's records) until the reader has agreed to forget them, so a
+// failure anywhere leaves the caller's buffer untouched and the records in the reader.
+ReaderStatus TakeOffLine(ReaderHandle handle, size_t wanted, uint8_t *more, int32_t *count, OffLineRecord *out) {
+    std::array<OffLineRecord, READER_MAX_OFFLINE_RECORDS> taken;
+    size_t got = 0;
+    uint32_t from = 0;
+    bool left = false;
+    do {
+        const size_t ask = std::min(wanted - got, payload::kMaxOffLinePerReply);
+        uint8_t request[payload::kOffLineReadRequest];
+        payload::PutU32(request, from);
+        request[4] = static_cast<uint8_t>(ask);
+        payload::OffLineBatch batch;
+        const ReaderStatus s = rdr::Exchange(handle, proto::kCmdReadOffLine, request, [&](std::span<const uint8_t> reply) -> ReaderStatus {
+            const ReaderStatus d = payload::DecodeOffLineRecords(reply, from, ask, batch, taken.data() + got);
+            if (d != READER_OK) return rdr::Fail(d, "GetOLData", "malformed or oversized record list");
+            return READER_OK;
+        });
+        if (s != READER_OK) return s;
+        got += batch.count;
+        left = batch.more;
+        if (batch.count == 0) break;
+        from = batch.first + static_cast<uint32_t>(batch.count);
+    } while (got < wanted && left);
+
+    if (got) {
+        uint8_t forget[payload::kOffLineForgetRequest];
+        payload::PutU32(forget, from);
+        const ReaderStatus s = NoData("GetOLData", handle, proto::kCmdForgetOffLine, forget);
+        if (s != READER_OK) return s;
+    }
+    std::copy_n(taken.begin(), got, out);
+    *count = static_cast<int32_t>(got);
+    if (more) *more = left ? 1 : 0;
+    return READER_OK;
 }
 
 }  // namespace
@@ -17,8 +64,52 @@ extern "C" {
 
 READER_EXPORT ReaderStatus READER_API SetOLEnable(ReaderHandle handle, uint8_t enable) {
     const uint8_t request[1] = {enable};
-    return rdr::Exchange(handle, proto::kCmdSetOffLineEnable, request,
-                         [](std::span<const uint8_t> reply) { return Empty("SetOLEnable", reply); });
+    return NoData("SetOLEnable", handle, proto::kCmdSetOffLineEnable, request);
+}
+
+READER_EXPORT ReaderStatus READER_API GetOLData(ReaderHandle handle, uint8_t *more, int32_t *count,
+                                                OffLineRecord *records) {
+    if (!count || !records) {
+        if (count) *count = 0;
+        return rdr::Fail(READER_ERR_ARGUMENT, "GetOLData", "null count or records");
+    }
+    const size_t wanted = size_t(std::clamp<int32_t>(*count, 0, READER_MAX_OFFLINE_RECORDS));
+    const ReaderStatus s = TakeOffLine(handle, wanted, more, count, records);
+    // A failed read lists nothing.
+    if (s != READER_OK) *count = 0;
+    return s;
+}
+
+READER_EXPORT ReaderStatus READER_API SetRelayState(ReaderHandle handle, uint8_t mask, uint8_t state) {
+    const uint8_t request[2] = {mask, state};
+    return NoData("SetRelayState", handle, proto::kCmdSetRelays, request);
+}
+
+READER_EXPORT ReaderStatus READER_API GetRelayState(ReaderHandle handle, uint8_t *state) {
+    if (!state) return rdr::Fail(READER_ERR_ARGUMENT, "GetRelayState", "null state");
+    return rdr::Exchange(handle, proto::kCmdGetRelays, {}, [state](std::span<const uint8_t> reply) -> ReaderStatus {
+        if (reply.size() != 1) return rdr::Fail(READER_ERR_FRAME, "GetRelayState", "reply is not one byte");
+        if (reply[0] & ~payload::kRelayBits) return rdr::Fail(READER_ERR_FRAME, "GetRelayState", "more than four relays");
+        *state = reply[0];
+        return READER_OK;
+    });
+}
+
+READER_EXPORT ReaderStatus READER_API SetReaderDateTime(ReaderHandle handle, const ReaderDateTime *time) {
+    if (!time) return rdr::Fail(READER_ERR_ARGUMENT, "SetReaderDateTime", "null time");
+    if (time->year > 0xFFFF) return rdr::Fail(READER_ERR_ARGUMENT, "SetReaderDateTime", "year beyond 65535");
+    uint8_t request[payload::kWireTime];
+    payload::PutTime(request, *time);
+    return NoData("SetReaderDateTime", handle, proto::kCmdSetClock, request);
+}
+
+READER_EXPORT ReaderStatus READER_API GetReaderDateTime(ReaderHandle handle, ReaderDateTime *time) {
+    if (!time) return rdr::Fail(READER_ERR_ARGUMENT, "GetReaderDateTime", "null time");
+    return rdr::Exchange(handle, proto::kCmdGetClock, {}, [time](std::span<const uint8_t> reply) -> ReaderStatus {
+        const ReaderStatus d = payload::DecodeClock(reply, time);
+        if (d != READER_OK) return rdr::Fail(d, "GetReaderDateTime", "reply is not a date and time");
+        return READER_OK;
+    });
 }
 
 }  // extern "C"

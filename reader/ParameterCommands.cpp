@@ -15,12 +15,10 @@ READER_EXPORT ReaderStatus READER_API GetParameter(ReaderHandle handle, uint32_t
     uint8_t request[payload::kParamHead];
     payload::PutU32(request, address);
     request[4] = length;
-    std::span<const uint8_t> reply;
-    const ReaderStatus s = rdr::Exchange(handle, proto::kCmdGetParameter, request, reply);
-    if (s != READER_OK) return s;
-    const ReaderStatus d = payload::DecodeParameter(reply, length, buffer);
-    if (d != READER_OK) return rdr::Fail(d, "GetParameter", "reply size differs from the length asked for");
-    return READER_OK;
+    return rdr::Exchange(handle, proto::kCmdGetParameter, request, [&](std::span<const uint8_t> reply) {
+        const ReaderStatus d = payload::DecodeParameter(reply, length, buffer);
+        return d ? rdr::Fail(d, "GetParameter", "reply size differs from the length asked for") : ReaderStatus(READER_OK);
+    });
 }
 
 READER_EXPORT ReaderStatus READER_API SetParameter(ReaderHandle handle, uint32_t address, uint8_t length,
@@ -30,12 +28,8 @@ READER_EXPORT ReaderStatus READER_API SetParameter(ReaderHandle handle, uint32_t
     payload::PutU32(request.data(), address);
     request[4] = length;
     std::memcpy(request.data() + payload::kParamHead, buffer, length);
-    std::span<const uint8_t> reply;
-    const ReaderStatus s =
-        rdr::Exchange(handle, proto::kCmdSetParameter, std::span(request.data(), payload::kParamHead + length), reply);
-    if (s != READER_OK) return s;
-    if (!reply.empty()) return rdr::Fail(READER_ERR_FRAME, "SetParameter", "unexpected reply data");
-    return READER_OK;
+    return rdr::Exchange(handle, proto::kCmdSetParameter, std::span(request.data(), payload::kParamHead + length),
+                         [](std::span<const uint8_t> reply) { return rdr::NoData("SetParameter", reply); });
 }
 
 }  // extern "C"

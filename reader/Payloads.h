@@ -86,8 +86,9 @@ inline ReaderStatus DecodeParameter(std::span<const uint8_t> reply, uint8_t leng
 // Read request:  password (4 bytes, big-endian), bank, word address, word count. Reply: the words.
 // Write request: password (4 bytes, big-endian), bank, word address, word count, the words.
 // Reply: empty.
-// Content list request: flags, EPC words, TID words, USER words. Reply: the same four bytes as
-// the reader served them, then the words of each flagged area in the order EPC, TID, USER.
+// Content list request: flags, EPC words, TID words, USER words. Reply: the four bytes as the
+// reader served them (no area the request did not flag, no more words than it asked for), then
+// the words of each flagged area in the order EPC, TID, USER.
 // Init request: EPC length in words. Reply: empty.
 constexpr size_t kGen2Head = 7;
 constexpr size_t kMaxReadWords = READER_GEN2_READ_BYTES / 2;
@@ -114,31 +115,36 @@ inline bool ContentAreasFit(const uint8_t *head) {
            !((flags & kAreaUser) && head[3] > kContentUserWords);
 }
 
-// Checks a content list reply, then writes the flags, the counts and the flagged areas.
-inline ReaderStatus DecodeContentList(std::span<const uint8_t> reply, ContentListRecord *record) {
+// Checks a content list reply against its request (flags and three word counts), then writes the
+// flags and, for each area the reply flags, its count and words. The reply may flag only areas the
+// request asked for, each with at most the words asked for (so within the record's room). The
+// counts of areas it does not flag are left as the caller set them, whatever the reply says.
+inline ReaderStatus DecodeContentList(std::span<const uint8_t> reply, const uint8_t *request,
+                                      ContentListRecord *record) {
     if (reply.size() < kContentHead) return READER_ERR_FRAME;
     const uint8_t flags = reply[0];
-    if (flags & ~kAreaMask) return READER_ERR_FRAME;
-    if (!ContentAreasFit(reply.data())) return READER_ERR_TOO_LARGE;
+    if (flags & ~(request[0] & kAreaMask)) return READER_ERR_FRAME;
+    const size_t room[3] = {kContentEpcWords, kContentTidWords, kContentUserWords};
     size_t want = kContentHead;
-    if (flags & kAreaEpc) want += size_t(reply[1]) * 2;
-    if (flags & kAreaTid) want += size_t(reply[2]) * 2;
-    if (flags & kAreaUser) want += size_t(reply[3]) * 2;
+    for (int area = 0; area < 3; ++area) {
+        if (!(flags & (1u << area))) continue;
+        const uint8_t words = reply[1 + area];
+        if (words > room[area] || words > request[1 + area]) return READER_ERR_TOO_LARGE;
+        want += size_t(words) * 2;
+    }
     if (reply.size() != want) return READER_ERR_FRAME;
 
     record->flags = flags;
-    record->epcWords = reply[1];
-    record->tidWords = reply[2];
-    record->userWords = reply[3];
     size_t at = kContentHead;
-    auto take = [&](uint8_t bit, uint8_t words, uint8_t *area) {
+    auto take = [&](uint8_t bit, uint8_t words, uint8_t &count, uint8_t *area) {
         if (!(flags & bit)) return;
+        count = words;
         std::memcpy(area, reply.data() + at, size_t(words) * 2);
         at += size_t(words) * 2;
     };
-    take(kAreaEpc, record->epcWords, record->epc);
-    take(kAreaTid, record->tidWords, record->tid);
-    take(kAreaUser, record->userWords, record->user);
+    take(kAreaEpc, reply[1], record->epcWords, record->epc);
+    take(kAreaTid, reply[2], record->tidWords, record->tid);
+    take(kAreaUser, reply[3], record->userWords, record->user);
     return READER_OK;
 }
 

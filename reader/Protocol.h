@@ -11,7 +11,7 @@ namespace proto {
 
 constexpr uint8_t kStartByte = 0xA5;
 constexpr uint8_t kAnyStation = 0xFF;
-constexpr size_t kHeaderSize = 5;                    // start, station, length (2), command
+constexpr size_t kHeaderSize = 6;                    // start, station, sequence, length (2), command
 constexpr size_t kCrcSize = 2;
 constexpr size_t kOverhead = kHeaderSize + kCrcSize; // bytes a frame adds to its payload
 constexpr size_t kMaxPayload = 4096;
@@ -40,11 +40,28 @@ enum Command : uint8_t {
     kCmdGen2InitEpcLength = 0x33,
 
     // Gen2 security: 0x34..0x3F
+    kCmdGen2SetAccessPassword = 0x34,
+    kCmdGen2GetAccessPassword = 0x35,
+    kCmdGen2SetKillPassword = 0x36,
+    kCmdGen2GetKillPassword = 0x37,
+    kCmdGen2Kill = 0x38,
+    kCmdGen2ChangeEas = 0x39,
+    kCmdGen2Lock = 0x3A,
+    kCmdGen2EasAlarm = 0x3B,
 
     // ISO 18000-6B memory: 0x40..0x4F
+    kCmdIsoRead = 0x40,
+    kCmdIsoWrite = 0x41,
+    kCmdIsoLock = 0x42,
 
     // Off-line records, relays, clock: 0x50..0x5F
     kCmdSetOffLineEnable = 0x50,
+    kCmdReadOffLine = 0x51,
+    kCmdForgetOffLine = 0x52,
+    kCmdSetRelays = 0x53,
+    kCmdGetRelays = 0x54,
+    kCmdSetClock = 0x55,
+    kCmdGetClock = 0x56,
 
     // ID-match list: 0x60..0x6F
     kCmdIdentifyOne = 0x60,        // the first tag of a type in the field, its ID alone
@@ -63,12 +80,14 @@ enum DeviceStatus : uint8_t {
     kDevMemoryRange = 0x04,    // address range outside a memory area
     kDevAccessDenied = 0x05,   // wrong password or locked memory
     kDevBusy = 0x06,
+    kDevReplyTooLarge = 0x07,  // the answer would not fit one frame; nothing was sent in its place
 };
 
 uint16_t Crc16(std::span<const uint8_t> data, uint16_t crc = 0xFFFF);
 
 struct Frame {
     uint8_t station = kAnyStation;
+    uint8_t sequence = 0;  // a reply carries the sequence number of the request it answers
     uint8_t command = 0;
     std::span<const uint8_t> payload;  // points into the decoded buffer
 };
@@ -80,6 +99,7 @@ enum class DecodeStatus {
     kTooLarge,   // header claims more than kMaxPayload; drop `consumed` bytes
     kBadLength,  // header claims an empty frame (no command); drop `consumed` bytes
     kBadCrc,     // CRC mismatch; drop `consumed` bytes (the start byte) to resync
+    kCutShort,   // an incomplete frame with a whole valid frame after it; drop `consumed` bytes
 };
 
 struct DecodeResult {
@@ -91,11 +111,20 @@ struct DecodeResult {
 // Looks for one frame at the start of `buf`. Never reads past `buf` and never allocates.
 DecodeResult Decode(std::span<const uint8_t> buf);
 
-// Appends one encoded frame to `out`. The payload must not exceed kMaxPayload.
-void Encode(uint8_t station, uint8_t command, std::span<const uint8_t> payload, std::vector<uint8_t> &out);
+// Decode with resynchronisation: a frame still incomplete at the start of `buf` is given up
+// (kCutShort) when a whole frame with a good CRC starts at a later start byte, so that a stray
+// start byte or a broken-off header cannot hide the frames behind it. Receivers use this one.
+DecodeResult DecodeNext(std::span<const uint8_t> buf);
 
-// Encodes into a caller's buffer of at least payload.size() + kOverhead bytes; returns the frame size.
-size_t EncodeInto(uint8_t station, uint8_t command, std::span<const uint8_t> payload, uint8_t *out);
+// Appends one encoded frame to `out`. False, with `out` unchanged, when the payload exceeds
+// kMaxPayload: a payload is never cut to fit.
+[[nodiscard]] bool Encode(uint8_t station, uint8_t sequence, uint8_t command, std::span<const uint8_t> payload,
+                          std::vector<uint8_t> &out);
+
+// Encodes into a caller's buffer of at least payload.size() + kOverhead bytes; returns the frame
+// size, or 0 (nothing written) when the payload exceeds kMaxPayload.
+[[nodiscard]] size_t EncodeInto(uint8_t station, uint8_t sequence, uint8_t command, std::span<const uint8_t> payload,
+                                uint8_t *out);
 
 const char *DecodeStatusText(DecodeStatus s);
 
@@ -114,17 +143,19 @@ struct ReplyScan {
     uint8_t device = kDevOk;                // device status byte of the reply
     std::span<const uint8_t> payload;       // reply payload after the status byte
     DecodeStatus dropped = DecodeStatus::kOk;  // the most telling kind of damaged data skipped (see Worse)
-    bool otherReply = false;                // a reply to another command was skipped (one that came too late)
+    bool otherReply = false;                // a reply to another request was skipped (one that came too late)
 };
 
 // Of two kinds of damaged data, the one that better explains a missing reply: a length beyond any
-// frame, then a bad CRC, then an empty frame, then stray bytes.
+// frame, then a bad CRC, then an empty frame, then a frame cut short, then stray bytes.
 DecodeStatus Worse(DecodeStatus a, DecodeStatus b);
 
-// Scans `buf` for the reply to `command` sent to `station`. Garbage and damaged frames are skipped;
-// frames that are not replies (no kReplyFlag) too, and replies to other commands. With station kAnyStation a reply from any station
-// is taken. Pure: never reads past `buf`, never allocates.
-ReplyScan FindReply(std::span<const uint8_t> buf, uint8_t command, uint8_t station);
+// Scans `buf` for the reply to the request `command` with `sequence` sent to `station`. Garbage and
+// damaged frames are skipped (with resynchronisation, see DecodeNext); so are frames that are not
+// replies (no kReplyFlag) and replies to any other request: another command, or the same command
+// with another sequence number (a late reply to an earlier request). With station kAnyStation a
+// reply from any station is taken. Pure: never reads past `buf`, never allocates.
+ReplyScan FindReply(std::span<const uint8_t> buf, uint8_t command, uint8_t station, uint8_t sequence);
 
 // A short name of a command code for traces, "command 0xNN" for unknown ones (static storage).
 const char *CommandName(uint8_t command);

@@ -30,6 +30,7 @@ const char *DeviceStatusText(uint8_t status) {
     case proto::kDevMemoryRange: return "address outside the memory";
     case proto::kDevAccessDenied: return "access denied";
     case proto::kDevBusy: return "reader busy";
+    case proto::kDevReplyTooLarge: return "answer too large for one frame";
     default: return "error";
     }
 }
@@ -94,8 +95,10 @@ uint8_t Station() {
 }
 
 ReaderStatus Exchange(ReaderHandle handle, uint8_t command, std::span<const uint8_t> request,
-                      std::span<const uint8_t> &reply) {
+                      const ReplyDecoder &decode) {
     const char *name = proto::CommandName(command);
+    // Held until the decode is done: the reply lives in the link's buffer, which the next exchange
+    // (from another thread, say) overwrites and CloseReader frees.
     std::lock_guard<std::recursive_mutex> lock(gLock);
     auto it = gLinks.find(handle);
     if (it == gLinks.end()) {
@@ -108,32 +111,23 @@ ReaderStatus Exchange(ReaderHandle handle, uint8_t command, std::span<const uint
     const int64_t start = tracing ? NowMs() : 0;
     uint8_t device = 0;
     const char *why = "";
+    std::span<const uint8_t> reply;
     const ReaderStatus status = link.Exchange(gStation, command, request, TimeoutMs(), reply, device, why);
     if (status != READER_OK) {
         if (tracing)
             Trace("#%u %s: station %u, %zu bytes sent: failed (status %u) after %lld ms: %s", unsigned(handle), name,
                   unsigned(gStation), request.size(), unsigned(status), static_cast<long long>(NowMs() - start), why);
-        reply = {};
         return status;
     }
     if (device != proto::kDevOk) {
         if (tracing)
             Trace("#%u %s: station %u, %zu bytes sent: the reader answered error 0x%02X (%s)", unsigned(handle), name,
                   unsigned(gStation), request.size(), unsigned(device), DeviceStatusText(device));
-        reply = {};
         return static_cast<ReaderStatus>(READER_ERR_DEVICE | device);
     }
     if (tracing)
         Trace("#%u %s: station %u, %zu bytes sent: ok, %zu bytes back in %lld ms", unsigned(handle), name,
               unsigned(gStation), request.size(), reply.size(), static_cast<long long>(NowMs() - start));
-    return READER_OK;
-}
-
-ReaderStatus Exchange(ReaderHandle handle, uint8_t command, std::span<const uint8_t> request,
-                      const ReplyDecoder &decode) {
-    std::lock_guard<std::recursive_mutex> lock(gLock);
-    std::span<const uint8_t> reply;
-    if (const ReaderStatus s = Exchange(handle, command, request, reply)) return s;
     return decode(reply);
 }
 

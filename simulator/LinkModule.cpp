@@ -23,11 +23,9 @@ public:
         });
         model.Register(proto::kCmdSetBaudRate, [&model](std::span<const uint8_t> request) {
             if (request.size() != 1 || request[0] > ReaderModel::kMaxBaudCode) return Reply{proto::kDevBadRequest, {}};
-            // The code lives in the parameter memory, so it reads back and survives a restart;
-            // writing it stages it for the next reset.
-            const uint8_t code = request[0];
-            if (!model.Get<ParameterModule>().Write(para::kSerialRate, std::span<const uint8_t>(&code, 1)))
-                return Reply{proto::kDevBusy, {}};
+            // The code is the reader's own state, kept beside the parameter memory (whose bytes
+            // belong to the operator's settings) and saved with it; it takes effect at the next reset.
+            if (!model.Get<ParameterModule>().SetSerialRateCode(request[0])) return Reply{proto::kDevBusy, {}};
             return Reply{};
         });
         model.Register(proto::kCmdReset, [&model](std::span<const uint8_t> request) {

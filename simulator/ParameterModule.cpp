@@ -3,8 +3,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,19 +137,48 @@ const ParameterBytes &FactoryParameters() {
     return factory;
 }
 
+std::string SymlinkTarget(const std::string &path) {
+    std::string at = path;
+    for (int step = 0; step < 40; ++step) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        char target[4096];
+        const ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
+        if (n <= 0) return at;
+        const std::string next(target, size_t(n));
+        at = next[0] == '/' ? next : Folder(at) + "/" + next;
+    }
+    return path;
+}
+
 bool SaveFileAtomically(const std::string &path, std::span<const uint8_t> bytes) {
-    std::string tmp = path + kTempSuffix + "XXXXXX";
+    const std::string target = SymlinkTarget(path);
+    struct stat old {};
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    std::string tmp = target + kTempSuffix + "XXXXXX";
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    mode_t mode = 0;
+    if (existed) {
+        mode = old.st_mode & 07777;
+        // Keep the owner where we may (as root, say); elsewhere the file is ours anyway.
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) [[maybe_unused]] int r = ::fchown(fd, old.st_uid, old.st_gid);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (ok) ok = ::rename(tmp.c_str(), target.c_str()) == 0;
     if (!ok) {
+        const int err = errno;
         ::unlink(tmp.c_str());
+        errno = err;
         return false;
     }
     // The rename itself must reach the disk, or a crash could bring back the old file name.
-    const int dir = ::open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(Folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
@@ -161,25 +188,8 @@ bool SaveFileAtomically(const std::string &path, std::span<const uint8_t> bytes)
 
 ParameterModule::ParameterModule(ReaderModel &model)
     : model_(model), stateFile_(model.options().stateFile), memory_(FactoryParameters()) {
-    if (!stateFile_.empty()) {
-        RemoveStaleTemporaries(stateFile_);
-        struct stat st {};
-        const bool present = ::stat(stateFile_.c_str(), &st) == 0;
-        if (!present && errno != ENOENT)
-            throw std::runtime_error("state file " + stateFile_ + ": " + std::strerror(errno));
-        if (present) {
-            std::ifstream in(stateFile_, std::ios::binary);
-            if (!in) throw std::runtime_error("state file " + stateFile_ + ": cannot be opened");
-            std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (in.bad()) throw std::runtime_error("state file " + stateFile_ + ": cannot be read");
-            if (data.size() != kParameterBytes)
-                throw std::runtime_error("state file " + stateFile_ + ": holds " + std::to_string(data.size()) +
-                                         " bytes, not 256");
-            std::memcpy(memory_.data(), data.data(), kParameterBytes);
-        }
-    }
-
-    StageSerialRate();
+    if (!stateFile_.empty()) Load();
+    model_.SetPendingBaudCode(serialRate_);
 
     model.Register(proto::kCmdGetParameter, [this](std::span<const uint8_t> req) -> Reply {
         if (req.size() != payload::kParamHead) return {proto::kDevBadRequest, {}};
@@ -198,6 +208,49 @@ ParameterModule::ParameterModule(ReaderModel &model)
     });
 }
 
+void ParameterModule::Load() {
+    const std::string where = "state file " + stateFile_ + ": ";
+    RemoveStaleTemporaries(SymlinkTarget(stateFile_));
+    // Non-blocking, so that a FIFO cannot hold the start; only a regular file is read at all.
+    const int fd = ::open(stateFile_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return;  // a first start: factory values until the first write
+        throw std::runtime_error(where + std::strerror(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw std::runtime_error(where + std::strerror(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw std::runtime_error(where + (S_ISDIR(st.st_mode) ? "is a directory" : "is not a regular file") +
+                                 ", not a state file");
+    }
+    if (st.st_size != off_t(kStateBytes) && st.st_size != off_t(kParameterBytes)) {
+        ::close(fd);
+        throw std::runtime_error(where + "holds " + std::to_string(st.st_size) + " bytes, not " +
+                                 std::to_string(kStateBytes) + " (256 of memory and the serial rate code)");
+    }
+    uint8_t data[kStateBytes] = {};
+    size_t got = 0;
+    const size_t want = size_t(st.st_size);
+    while (got < want) {
+        const ssize_t n = ::read(fd, data + got, want - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    if (got != want) throw std::runtime_error(where + "cannot be read whole");
+    if (want == kStateBytes && data[kParameterBytes] > ReaderModel::kMaxBaudCode)
+        throw std::runtime_error(where + "serial rate code " + std::to_string(data[kParameterBytes]) +
+                                 " is not one of 0 to 4");
+    std::memcpy(memory_.data(), data, kParameterBytes);
+    serialRate_ = want == kStateBytes ? data[kParameterBytes] : 0;
+}
+
 void ParameterModule::Boot() { model_.SetReaderNumber(memory_[para::kReaderNumber]); }
 
 bool ParameterModule::InRange(uint32_t address, size_t length) {
@@ -208,23 +261,28 @@ bool ParameterModule::Write(uint32_t address, std::span<const uint8_t> bytes) {
     if (!InRange(address, bytes.size())) return false;
     ParameterBytes next = memory_;
     std::copy(bytes.begin(), bytes.end(), next.begin() + address);
-    if (!stateFile_.empty() && !Save(next)) {
-        std::fprintf(stderr, "reader-sim: state file %s could not be written: %s\n", stateFile_.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
+    if (!Save(next, serialRate_)) return false;
     memory_ = next;
-    if (address <= para::kSerialRate && para::kSerialRate < address + bytes.size()) StageSerialRate();
     return true;
 }
 
-void ParameterModule::StageSerialRate() {
-    // The rate changes at the next reset; a code the reader does not know keeps the one it has.
-    const uint8_t code = memory_[para::kSerialRate];
-    if (code <= ReaderModel::kMaxBaudCode) model_.SetPendingBaudCode(code);
+bool ParameterModule::SetSerialRateCode(uint8_t code) {
+    if (code > ReaderModel::kMaxBaudCode || !Save(memory_, code)) return false;
+    serialRate_ = code;
+    model_.SetPendingBaudCode(code);
+    return true;
 }
 
-bool ParameterModule::Save(const ParameterBytes &bytes) const { return SaveFileAtomically(stateFile_, bytes); }
+bool ParameterModule::Save(const ParameterBytes &bytes, uint8_t serialRate) const {
+    if (stateFile_.empty()) return true;
+    uint8_t data[kStateBytes];
+    std::memcpy(data, bytes.data(), kParameterBytes);
+    data[kParameterBytes] = serialRate;
+    if (SaveFileAtomically(stateFile_, data)) return true;
+    std::fprintf(stderr, "reader-sim: state file %s could not be written: %s\n", stateFile_.c_str(),
+                 std::strerror(errno));
+    return false;
+}
 
 std::unique_ptr<Module> MakeParameterModule(ReaderModel &model) { return std::make_unique<ParameterModule>(model); }
 

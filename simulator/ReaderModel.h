@@ -15,7 +15,7 @@
 namespace sim {
 
 struct Options {
-    std::string stateFile;     // --state: parameter memory kept here across resets and restarts
+    std::string stateFile;     // --state: parameter memory and serial rate kept here across resets and restarts
     std::string scenarioFile;  // --scenario: tags in the field
     int tags = -1;             // --tags N: a large generated field of N Gen2 tags
     uint32_t seed = 1;         // --seed

@@ -1,9 +1,12 @@
 // Scenario files: the tags in the field as a small JSON document.
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 
+#include "OffLineModule.h"
 #include "IdMatchList.h"
 #include "PayloadsIdMatch.h"
 #include "TagField.h"
@@ -50,6 +53,40 @@ void Password(const json &tag, size_t index, const char *name, uint8_t *out) {
     std::copy(bytes.begin(), bytes.end(), out);
 }
 
+// "locks": an object naming the areas whose lock state is not the factory's.
+void Locks(const json &tag, size_t index, Gen2Tag &t) {
+    if (!tag.contains("locks")) return;
+    const json &locks = tag["locks"];
+    if (!locks.is_object()) Bad(index, "locks must be an object");
+    static const char *const kAreas[Gen2Tag::kLockAreas] = {"kill", "access", "epc", "tid", "user"};
+    static const char *const kStates[] = {"writable", "permanently writable", "writable with password",
+                                          "permanently locked"};
+    for (const auto &[name, value] : locks.items()) {
+        const auto area = std::find(std::begin(kAreas), std::end(kAreas), name);
+        if (area == std::end(kAreas)) Bad(index, "locks: unknown area \"" + name + "\"");
+        const auto state = value.is_string() ? std::find(std::begin(kStates), std::end(kStates), value.get<std::string>())
+                                             : std::end(kStates);
+        if (state == std::end(kStates))
+            Bad(index, "locks." + name +
+                           " must be \"writable\", \"permanently writable\", \"writable with password\" or "
+                           "\"permanently locked\"");
+        t.SetLock(static_cast<Gen2Tag::LockArea>(area - std::begin(kAreas)),
+                  static_cast<Gen2Tag::LockState>(state - std::begin(kStates)));
+    }
+}
+
+// The byte addresses an ISO tag has locked, on top of the UID that is locked at the factory.
+void LockedBytes(const json &tag, size_t index, IsoTag &t) {
+    if (!tag.contains("locked")) return;
+    const json &v = tag["locked"];
+    if (!v.is_array()) Bad(index, "locked must be an array of byte addresses 0 to 255");
+    for (const json &a : v) {
+        if (!a.is_number_integer() || a.get<int64_t>() < 0 || a.get<int64_t>() >= int64_t(IsoTag::kMemoryBytes))
+            Bad(index, "locked must be an array of byte addresses 0 to 255");
+        t.locked.set(size_t(a.get<int64_t>()));
+    }
+}
+
 }  // namespace
 
 TagField TagField::FromScenarioText(std::string_view text) {
@@ -75,6 +112,8 @@ TagField TagField::FromScenarioText(std::string_view text) {
             IsoTag t;
             t.antenna = Antenna(tag, i);
             std::copy(uid.begin(), uid.end(), t.memory.begin());
+            Fill(tag, i, "memory", std::span(t.memory).subspan(IsoTag::kUserStart));
+            LockedBytes(tag, i, t);
             field.iso.push_back(t);
         } else if (kind == "gen2") {
             if (!tag.contains("epc")) Bad(i, "a gen2 tag needs an \"epc\"");
@@ -92,6 +131,11 @@ TagField TagField::FromScenarioText(std::string_view text) {
             Fill(tag, i, "user", t.user);
             Password(tag, i, "killPassword", t.reserved.data());
             Password(tag, i, "accessPassword", t.reserved.data() + 4);
+            Locks(tag, i, t);
+            if (tag.contains("eas")) {
+                if (!tag["eas"].is_boolean()) Bad(i, "eas must be true or false");
+                t.eas = tag["eas"].get<bool>();
+            }
             field.gen2.push_back(t);
         } else {
             Bad(i, "unknown kind \"" + kind + "\"");
@@ -158,6 +202,67 @@ TagField TagField::FromScenarioFile(const std::string &path) {
     } catch (const std::runtime_error &e) {
         throw std::runtime_error("scenario " + path + ": " + e.what());
     }
+}
+
+namespace {
+
+[[noreturn]] void BadRecord(size_t index, const std::string &why) {
+    throw std::runtime_error("off-line record " + std::to_string(index + 1) + ": " + why);
+}
+
+// "YYYY-MM-DD hh:mm:ss" as the reader stored it: the fields are taken as they stand, so that a
+// record may hold a date that does not exist (month 0).
+StoredTime RecordTime(const json &record, size_t index) {
+    if (!record.contains("time") || !record["time"].is_string()) BadRecord(index, "needs a \"time\" text");
+    const std::string text = record["time"].get<std::string>();
+    unsigned v[6];
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%u-%u-%u %u:%u:%u%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &tail) != 6)
+        BadRecord(index, "time must read YYYY-MM-DD hh:mm:ss");
+    if (v[0] > 65535 || v[1] > 255 || v[2] > 255 || v[3] > 255 || v[4] > 255 || v[5] > 255)
+        BadRecord(index, "a time field is too large to store");
+    StoredTime t;
+    t.year = static_cast<uint16_t>(v[0]);
+    t.month = static_cast<uint8_t>(v[1]);
+    t.day = static_cast<uint8_t>(v[2]);
+    t.hour = static_cast<uint8_t>(v[3]);
+    t.minute = static_cast<uint8_t>(v[4]);
+    t.second = static_cast<uint8_t>(v[5]);
+    return t;
+}
+
+}  // namespace
+
+std::vector<OffLineEntry> OffLineRecordsFromScenarioText(std::string_view text) {
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error &e) {
+        throw std::runtime_error(std::string("not valid JSON: ") + e.what());
+    }
+    std::vector<OffLineEntry> records;
+    if (!doc.is_object() || !doc.contains("offline")) return records;
+    const json &list = doc["offline"];
+    if (!list.is_array()) throw std::runtime_error("\"offline\" must be an array");
+    for (size_t i = 0; i < list.size(); ++i) {
+        const json &record = list[i];
+        if (!record.is_object()) BadRecord(i, "expected an object");
+        OffLineEntry e;
+        e.time = RecordTime(record, i);
+        if (!record.contains("type") || !record["type"].is_number_integer() || record["type"].get<int>() < 0 ||
+            record["type"].get<int>() > 255)
+            BadRecord(i, "type must be a number from 0 to 255");
+        e.type = static_cast<uint8_t>(record["type"].get<int>());
+        if (!record.contains("id") || !record["id"].is_string()) BadRecord(i, "needs an \"id\" of hex");
+        try {
+            e.id = ParseHex(record["id"].get<std::string>());
+        } catch (const std::runtime_error &err) {
+            BadRecord(i, std::string("id: ") + err.what());
+        }
+        if (e.id.size() > 30) BadRecord(i, "id holds more than 30 bytes");
+        records.push_back(std::move(e));
+    }
+    return records;
 }
 
 }  // namespace sim

@@ -1,5 +1,7 @@
 #include "Server.h"
 
+#include "ParameterMemory.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -7,6 +9,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,7 +32,8 @@ constexpr FaultName kFaultNames[] = {
     {"none", Fault::kNone},         {"stall", Fault::kStall},       {"bytewise", Fault::kByteWise},
     {"truncate", Fault::kTruncate}, {"badcrc", Fault::kBadCrc},     {"station", Fault::kStation},
     {"oversize", Fault::kOversize}, {"close", Fault::kClose},       {"garbage", Fault::kGarbage},
-    {"hugelength", Fault::kHugeLength}, {"late", Fault::kLate},
+    {"hugelength", Fault::kHugeLength}, {"late", Fault::kLate},       {"stray", Fault::kStray},
+    {"partial", Fault::kPartial},   {"flood", Fault::kFlood},
 };
 
 int64_t NowMs() {
@@ -61,22 +65,22 @@ bool ParseFault(const std::string &name, Fault &fault) {
 }
 
 const char *FaultNames() {
-    return "stall, bytewise, truncate, badcrc, station, oversize, close, garbage, hugelength, late";
+    return "stall, bytewise, truncate, badcrc, station, oversize, close, garbage, hugelength, late, stray, partial, flood";
 }
 
-void EncodeReply(uint8_t station, uint8_t command, const Reply &reply, std::vector<uint8_t> &out) {
+bool EncodeReply(uint8_t station, uint8_t sequence, uint8_t command, const Reply &reply, std::vector<uint8_t> &out) {
+    if (reply.data.size() + 1 > proto::kMaxPayload) return false;
     uint8_t payload[proto::kMaxPayload];
-    const size_t n = std::min(reply.data.size(), proto::kMaxPayload - 1);
     payload[0] = reply.status;
-    if (n) std::memcpy(payload + 1, reply.data.data(), n);
-    proto::Encode(station, static_cast<uint8_t>(command | proto::kReplyFlag), std::span<const uint8_t>(payload, n + 1),
-                  out);
+    if (!reply.data.empty()) std::memcpy(payload + 1, reply.data.data(), reply.data.size());
+    return proto::Encode(station, sequence, static_cast<uint8_t>(command | proto::kReplyFlag),
+                         std::span<const uint8_t>(payload, reply.data.size() + 1), out);
 }
 
 size_t ServeBytes(ReaderModel &model, std::span<const uint8_t> in, const ReplySink &sink) {
     size_t pos = 0;
     while (pos < in.size()) {
-        const proto::DecodeResult r = proto::Decode(in.subspan(pos));
+        const proto::DecodeResult r = proto::DecodeNext(in.subspan(pos));
         if (r.status == proto::DecodeStatus::kNeedMore) break;
         pos += r.consumed;
         if (r.status != proto::DecodeStatus::kOk) continue;
@@ -99,8 +103,13 @@ Server::Server(ReaderModel &model, ServerOptions options) : model_(model), optio
 
 Server::~Server() {
     CloseLink(tcp_);
+    // The path goes only while it is still the link to our pseudo-terminal.
+    if (!options_.ptyPath.empty() && !ptyName_.empty()) {
+        char target[256];
+        const ssize_t n = readlink(options_.ptyPath.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, size_t(n)) == ptyName_) unlink(options_.ptyPath.c_str());
+    }
     ClosePty();
-    if (!options_.ptyPath.empty()) unlink(options_.ptyPath.c_str());
     if (listenFd_ >= 0) close(listenFd_);
     for (int fd : stopPipe_)
         if (fd >= 0) close(fd);
@@ -111,25 +120,66 @@ bool Server::Start(std::string &error) {
         error = std::string("pipe: ") + std::strerror(errno);
         return false;
     }
-    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0) {
-        error = std::string("socket: ") + std::strerror(errno);
-        return false;
-    }
-    const int one = 1;
-    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    listenFd_ = Listen(static_cast<uint16_t>(options_.port), error);
+    if (listenFd_ < 0) return false;
     sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(options_.port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(listenFd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || listen(listenFd_, 8) != 0) {
-        error = "cannot listen on 127.0.0.1:" + std::to_string(options_.port) + ": " + std::strerror(errno);
-        return false;
-    }
     socklen_t len = sizeof addr;
     getsockname(listenFd_, reinterpret_cast<sockaddr *>(&addr), &len);
     port_ = ntohs(addr.sin_port);
     return options_.ptyPath.empty() || OpenPty(error);
+}
+
+bool Server::PtyPathFree(std::string &error) const {
+    struct stat st {};
+    if (lstat(options_.ptyPath.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        error = "pty path " + options_.ptyPath + ": " + std::strerror(errno);
+        return false;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        char target[256];
+        const ssize_t n = readlink(options_.ptyPath.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, size_t(n)).rfind("/dev/pts/", 0) == 0) return true;
+    }
+    error = "pty path " + options_.ptyPath + " exists and is not a pseudo-terminal link; not replaced";
+    return false;
+}
+
+int Server::Listen(uint16_t port, std::string &error) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = std::string("socket: ") + std::strerror(errno);
+        return -1;
+    }
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || listen(fd, 8) != 0) {
+        error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void Server::FollowPort() {
+    // Only ever on loopback; a port that cannot be had keeps the one the reader has.
+    const auto &memory = model_.Get<ParameterModule>();
+    const auto port = static_cast<uint16_t>(memory.At(para::kTcpPort) * 256 + memory.At(para::kTcpPort + 1));
+    if (port == 0 || port == port_) return;
+    std::string error;
+    const int fd = Listen(port, error);
+    if (fd < 0) {
+        std::fprintf(stderr, "reader-sim: %s; staying on %u\n", error.c_str(), unsigned(port_));
+        return;
+    }
+    close(listenFd_);
+    listenFd_ = fd;
+    port_ = port;
+    std::fprintf(stderr, "reader-sim: now on 127.0.0.1:%u\n", unsigned(port_));
 }
 
 bool Server::OpenPty(std::string &error) {
@@ -154,15 +204,29 @@ bool Server::OpenPty(std::string &error) {
         tcsetattr(slave, TCSANOW, &t);
     }
     SetNonBlocking(master);
-    const std::string tmp = options_.ptyPath + ".new";
-    unlink(tmp.c_str());
-    if (symlink(name, tmp.c_str()) != 0 || rename(tmp.c_str(), options_.ptyPath.c_str()) != 0) {
+    // A file that someone else put at the path is not ours to replace; a link to an earlier
+    // pseudo-terminal (ours, or one left by a reader-sim that was killed) is.
+    if (!PtyPathFree(error)) {
+        close(slave);
+        close(master);
+        return false;
+    }
+    // The new link is made under a unique name and renamed over the path in one step.
+    std::string tmp = options_.ptyPath + ".new-XXXXXX";
+    const int tmpFd = mkstemp(tmp.data());
+    if (tmpFd >= 0) {
+        close(tmpFd);
+        unlink(tmp.c_str());
+    }
+    if (tmpFd < 0 || symlink(name, tmp.c_str()) != 0 || rename(tmp.c_str(), options_.ptyPath.c_str()) != 0) {
         error = "cannot link " + options_.ptyPath + ": " + std::strerror(errno);
+        if (tmpFd >= 0) unlink(tmp.c_str());
         close(slave);
         close(master);
         return false;
     }
     ClosePty();
+    ptyName_ = name;
     ptySlave_ = slave;
     pty_.fd = master;
     ++pty_.session;
@@ -220,6 +284,7 @@ void Server::Run() {
         if (rebooting && NowMs() >= rebootAtMs_) {
             rebootAtMs_ = -1;
             model_.Reboot();
+            if (options_.followPort) FollowPort();
             std::string error;
             if (!options_.ptyPath.empty() && !OpenPty(error)) std::fprintf(stderr, "reader-sim: %s\n", error.c_str());
             continue;
@@ -299,19 +364,40 @@ void Server::Send(Link &link, const proto::Frame &request, Reply &reply) {
         reply.data[0] = 0xFF;
         reply.data.resize(std::max<size_t>(reply.data.size(), 4000), 0x5A);
     }
+    const uint8_t cmd = uint8_t(request.command | proto::kReplyFlag);
     std::vector<uint8_t> frame;
     if (fault == Fault::kHugeLength) {
         // A header beyond any frame, then one that claims a long frame and never ends.
-        const uint8_t cmd = uint8_t(request.command | proto::kReplyFlag);
-        uint8_t bytes[74] = {proto::kStartByte, station, 0xFF, 0xFF, cmd, proto::kStartByte, station, 0x10, 0x00, cmd};
+        uint8_t bytes[76] = {proto::kStartByte, station, request.sequence, 0xFF, 0xFF, cmd,
+                             proto::kStartByte, station, request.sequence, 0x10, 0x00, cmd};
         WriteAll(link, bytes, sizeof bytes);
         return;
     }
-    EncodeReply(station, request.command, reply, frame);
+    if (!EncodeReply(station, request.sequence, request.command, reply, frame)) {
+        // A module answered more than one frame holds: say so, and answer an error rather than a cut reply.
+        std::fprintf(stderr, "reader-sim: the answer to %s (%zu bytes) does not fit one frame; answered error 0x%02X\n",
+                     proto::CommandName(request.command), reply.data.size(), unsigned(proto::kDevReplyTooLarge));
+        if (!EncodeReply(station, request.sequence, request.command, Reply{proto::kDevReplyTooLarge, {}}, frame)) return;
+    }
     switch (fault) {
     case Fault::kBadCrc: frame.back() ^= 0x5A; break;
     case Fault::kTruncate: frame.resize(frame.size() / 2); break;
     case Fault::kLate: SleepMs(options_.faultDelayMs); break;
+    case Fault::kStray: frame.insert(frame.begin(), proto::kStartByte); break;
+    case Fault::kPartial: {
+        // A header whose length is plausible, broken off before its frame.
+        const uint8_t head[] = {proto::kStartByte, station, uint8_t(request.sequence + 1), 0x00, 0x40, cmd};
+        frame.insert(frame.begin(), std::begin(head), std::end(head));
+        break;
+    }
+    case Fault::kFlood: {
+        std::vector<uint8_t> flood = FloodBytes(3000);
+        flood.insert(flood.end(), frame.begin(), frame.end());
+        const std::vector<uint8_t> after = FloodBytes(3000);
+        flood.insert(flood.end(), after.begin(), after.end());
+        frame.swap(flood);
+        break;
+    }
     case Fault::kByteWise:
         for (size_t i = 0; i < frame.size(); ++i) {
             if (!WriteAll(link, &frame[i], 1)) return;
@@ -334,6 +420,18 @@ void Server::Send(Link &link, const proto::Frame &request, Reply &reply) {
     default: break;
     }
     WriteAll(link, frame.data(), frame.size());
+}
+
+std::vector<uint8_t> Server::FloodBytes(size_t size) {
+    // Start bytes with lengths that a frame could have, the rest noise: every candidate is broken.
+    std::vector<uint8_t> out(size);
+    for (size_t i = 0; i < size; ++i) {
+        garbageSeed_ = garbageSeed_ * 1103515245u + 12345u;
+        out[i] = static_cast<uint8_t>(garbageSeed_ >> 16);
+        if (i % 16 == 0) out[i] = proto::kStartByte;
+        if (i % 16 == 3) out[i] = 0x00;  // length high byte: at most 255 bytes
+    }
+    return out;
 }
 
 bool Server::WriteAll(Link &link, const uint8_t *data, size_t size) {
@@ -364,10 +462,10 @@ void Server::Flood(Link &link) {
     for (size_t i = 0; i < sizeof chunk; ++i) {
         garbageSeed_ = garbageSeed_ * 1103515245u + 12345u;
         chunk[i] = static_cast<uint8_t>(garbageSeed_ >> 16);
-        if (i >= 2 && chunk[i - 2] == proto::kStartByte) chunk[i] = 0xFF;
+        if (i >= 3 && chunk[i - 3] == proto::kStartByte) chunk[i] = 0xFF;
     }
     // No start byte whose length would fall into the next chunk.
-    for (size_t i = sizeof chunk - 2; i < sizeof chunk; ++i)
+    for (size_t i = sizeof chunk - 3; i < sizeof chunk; ++i)
         if (chunk[i] == proto::kStartByte) chunk[i] = 0;
     for (int round = 0; round < 64; ++round) {
         const ssize_t n = link.pty ? write(link.fd, chunk, sizeof chunk) : send(link.fd, chunk, sizeof chunk, MSG_NOSIGNAL);

@@ -26,6 +26,9 @@ enum class Fault {
     kGarbage,     // answers with an endless flood of bytes that never form a frame
     kHugeLength,  // answers with headers claiming huge lengths, then nothing
     kLate,        // answers after --fault-delay-ms
+    kStray,       // sends one start byte before each reply
+    kPartial,     // sends a header broken off after its length before each reply
+    kFlood,       // hides each reply in a flood of bytes full of start bytes and plausible lengths
 };
 
 // Parses a --fault name; false for an unknown one.
@@ -40,6 +43,7 @@ struct ServerOptions {
     int faultCommand = -1;       // only replies to this command misbehave; -1 all
     int faultDelayMs = 500;      // how late kLate answers
     int resetDelayMs = 200;      // how long the reader is away after a reset
+    bool followPort = false;     // after a reset, listen on the TCP port held in the parameter memory
 };
 
 // Called once per request addressed to this reader, with the model's answer, before it is sent.
@@ -50,9 +54,11 @@ using ReplySink = std::function<void(const proto::Frame &request, Reply &reply)>
 // incomplete frame stays). No I/O, so tests and fuzzing drive it directly.
 size_t ServeBytes(ReaderModel &model, std::span<const uint8_t> in, const ReplySink &sink);
 
-// Encodes a reply frame the way the reader sends it: its own station, the command with the reply flag,
-// the status byte, then the data.
-void EncodeReply(uint8_t station, uint8_t command, const Reply &reply, std::vector<uint8_t> &out);
+// Encodes a reply frame the way the reader sends it: its own station, the request's sequence number,
+// the command with the reply flag, the status byte, then the data. False, with `out` unchanged, when
+// the data do not fit one frame: an answer is never cut.
+[[nodiscard]] bool EncodeReply(uint8_t station, uint8_t sequence, uint8_t command, const Reply &reply,
+                               std::vector<uint8_t> &out);
 
 class Server {
 public:
@@ -82,12 +88,18 @@ private:
     };
 
     bool OpenPty(std::string &error);
+    // True when nothing is at the pty path, or only a link to a pseudo-terminal (one this program made).
+    bool PtyPathFree(std::string &error) const;
+    // A listening socket on 127.0.0.1:port (0: any free port); -1 with `error` set when that fails.
+    static int Listen(uint16_t port, std::string &error);
+    void FollowPort();
     void ClosePty();
     void CloseLink(Link &link);
     void OnReadable(Link &link);
     void Send(Link &link, const proto::Frame &request, Reply &reply);
     bool WriteAll(Link &link, const uint8_t *data, size_t size);
     void Flood(Link &link);
+    std::vector<uint8_t> FloodBytes(size_t size);
     bool Faulty(uint8_t command) const;
 
     ReaderModel &model_;
@@ -96,6 +108,7 @@ private:
     int listenFd_ = -1;
     int stopPipe_[2] = {-1, -1};
     int ptySlave_ = -1;  // held open so the master never sees a hang-up between clients
+    std::string ptyName_;  // the pseudo-terminal the path links to now
     Link tcp_;
     Link pty_;
     bool dropLinks_ = false;

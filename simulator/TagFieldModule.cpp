@@ -116,8 +116,9 @@ MemoryRequest ParseMemoryRequest(std::span<const uint8_t> req) {
 }
 
 // Checks what every Gen2 memory access shares: a tag, a known bank, the range, the password.
-// Returns the bank's bytes from the word address on, or sets `status`.
-std::span<uint8_t> Reach(Gen2Tag *tag, const MemoryRequest &m, uint8_t &status) {
+// Returns the bank's bytes from the word address on and whether the password secured the tag,
+// or sets `status`.
+std::span<uint8_t> Reach(Gen2Tag *tag, const MemoryRequest &m, uint8_t &status, bool &secured) {
     status = proto::kDevOk;
     if (m.bank > kBankUser) {
         status = proto::kDevBadRequest;
@@ -134,10 +135,12 @@ std::span<uint8_t> Reach(Gen2Tag *tag, const MemoryRequest &m, uint8_t &status) 
         return {};
     }
     // A zero password asks for no access check; any other must match the tag's.
-    if (m.password != 0 && m.password != tag->AccessPassword()) {
+    const Gen2Tag::Access access = tag->AccessWith(m.password);
+    if (access == Gen2Tag::Access::kDenied) {
         status = proto::kDevAccessDenied;
         return {};
     }
+    secured = access == Gen2Tag::Access::kSecured;
     return bank.subspan(from, bytes);
 }
 
@@ -147,9 +150,13 @@ Reply TagFieldModule::Gen2Read(std::span<const uint8_t> req) {
     if (req.size() != payload::kGen2Head) return Status(proto::kDevBadRequest);
     const MemoryRequest m = ParseMemoryRequest(req);
     if (m.count > payload::kMaxReadWords) return Status(proto::kDevBadRequest);
+    Gen2Tag *tag = SingledOutGen2();
     uint8_t status;
-    const auto words = Reach(SingledOutGen2(), m, status);
+    bool secured = false;
+    const auto words = Reach(tag, m, status, secured);
     if (status != proto::kDevOk) return Status(status);
+    // A password area locked against the open state, or for good, cannot be read.
+    if (!tag->MayRead(m.bank, m.address, m.count, secured)) return Status(proto::kDevAccessDenied);
     return Reply{proto::kDevOk, std::vector<uint8_t>(words.begin(), words.end())};
 }
 
@@ -159,9 +166,10 @@ Reply TagFieldModule::Gen2Write(std::span<const uint8_t> req) {
     if (req.size() != payload::kGen2Head + size_t(m.count) * 2) return Status(proto::kDevBadRequest);
     Gen2Tag *tag = SingledOutGen2();
     uint8_t status;
-    const auto words = Reach(tag, m, status);
+    bool secured = false;
+    const auto words = Reach(tag, m, status, secured);
     if (status != proto::kDevOk) return Status(status);
-    if (m.count && !tag->Writable(m.bank)) return Status(proto::kDevAccessDenied);
+    if (!tag->MayWrite(m.bank, m.address, m.count, secured)) return Status(proto::kDevAccessDenied);
     std::copy(req.begin() + payload::kGen2Head, req.end(), words.begin());
     if (m.bank == kBankEpc) tag->UpdateCrc();
     return Status(proto::kDevOk);
@@ -189,6 +197,9 @@ Reply TagFieldModule::InitEpcLength(std::span<const uint8_t> req) {
         return Status(proto::kDevBadRequest);
     Gen2Tag *tag = SingledOutGen2();
     if (!tag) return Status(proto::kDevNoTag);
+    // The PC word lies in the EPC bank and is locked with it; no password comes with this command.
+    if (!tag->MayWrite(kBankEpc, 1, 1, tag->AccessWith(0) == Gen2Tag::Access::kSecured))
+        return Status(proto::kDevAccessDenied);
     tag->SetEpcWords(req[0]);
     return Status(proto::kDevOk);
 }

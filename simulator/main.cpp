@@ -23,13 +23,17 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: reader-sim [--port N] [--pty PATH] [--state FILE] [--scenario FILE] [--tags N] [--seed S]\n"
                  "                  [--fault KIND] [--fault-command CODE] [--fault-delay-ms MS] [--reset-delay-ms MS]\n"
+                 "                  [--follow-port]\n"
                  "\n"
                  "Listens on 127.0.0.1:N (4001 by default, 0 for a free port) and prints 'tcp 127.0.0.1:PORT';\n"
-                 "with --pty also serves a pseudo-terminal, PATH a symlink to it, and prints 'pty PATH'.\n"
+                 "with --pty also serves a pseudo-terminal, PATH a symlink to it, and prints 'pty PATH'\n"
+                 "(PATH must not exist, or be a link to a pseudo-terminal).\n"
                  "One TCP client at a time; SIGINT or SIGTERM ends it. After a reset both links drop and the\n"
                  "reader is back after --reset-delay-ms (200); the pty comes back under the same PATH.\n"
                  "\n"
-                 "  --state FILE        parameter memory kept in FILE across resets and restarts\n"
+                 "  --state FILE        parameter memory and serial rate kept in FILE across resets and restarts\n"
+                 "                      (a regular file of 257 bytes, see simulator/README.md)\n"
+                 "  --follow-port       after a reset, listen on 127.0.0.1 at the TCP port of parameter 24\n"
                  "  --scenario FILE     tags in the field (see simulator/README.md)\n"
                  "  --tags N, --seed S  a generated field of N Gen2 tags\n"
                  "  --fault KIND        misbehave on every reply (or only on those to --fault-command CODE):\n"
@@ -43,6 +47,9 @@ void Usage() {
                  "      garbage     answer with an endless flood of bytes that never form a frame\n"
                  "      hugelength  answer with headers claiming huge lengths, then nothing\n"
                  "      late        answer after --fault-delay-ms (500)\n"
+                 "      stray       send one start byte before each reply\n"
+                 "      partial     send a header broken off after its length before each reply\n"
+                 "      flood       hide each reply in some 6 KB of broken frame candidates\n"
                  "  (%s)\n",
                  sim::FaultNames());
 }
@@ -64,6 +71,10 @@ int main(int argc, char **argv) {
         if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;
+        }
+        if (arg == "--follow-port") {
+            server.followPort = true;
+            continue;
         }
         if (i + 1 >= argc) {
             Usage();

@@ -61,6 +61,14 @@ TButton *TForm::DialogKeyTarget(int key, QWidget *focus) const {
     if (focus && focus->window() != this) focus = nullptr;
     if (enter) {
         if (auto *b = qobject_cast<TButton *>(focus)) return b->isEnabled() ? b : nullptr;
+        // The innermost group box that names its own default button decides alone.
+        for (QWidget *area = focus ? focus->parentWidget() : nullptr; area && area != this;
+             area = area->parentWidget()) {
+            auto *group = qobject_cast<TGroupBox *>(area);
+            if (!group || group->DefaultButton().isEmpty()) continue;
+            auto *b = group->findChild<TButton *>(group->DefaultButton());
+            return b && b->isVisible() && b->isEnabled() ? b : nullptr;
+        }
     }
     std::vector<TButton *> candidates;
     for (TButton *b : findChildren<TButton *>()) {

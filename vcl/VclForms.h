@@ -18,6 +18,8 @@ class TButton;
 //   the bkOK and bkYes kinds) that is visible, i.e. on the shown page. Esc clicks an enabled
 //   visible cancel button (bkCancel, bkNo). When several qualify, the one in the innermost group
 //   box or page that also holds the focused control wins, else the first in tab order.
+//   A group box with a DefaultButton decides Enter for the controls inside it: that button when
+//   it is enabled and visible, else none.
 //   A key no button takes goes on to the focused control (an edit's OnKeyPress sees 13/27).
 // - Close() closes the window; OnClose runs first.
 // - FindControl<T>("Edit1") finds a control by its objectName.

@@ -1,7 +1,10 @@
 #include "VclListView.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -51,6 +54,69 @@ public:
 
 private:
     TListView *view_;
+};
+
+// Paints a cell as its text alone: no measuring of the cell, and the text laid out once. The
+// style's own item painting lays each text out three times (size, elision, drawing), which is
+// most of the cost of a repaint.
+class CellPainter : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        const QWidget *view = option.widget;
+        QStyle *style = view ? view->style() : QApplication::style();
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool focused = option.state & QStyle::State_HasFocus;
+        if (selected || focused || option.backgroundBrush.style() != Qt::NoBrush) {
+            QStyleOptionViewItem panel = option;
+            panel.index = index;
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, view);
+        }
+        QString text = index.data(Qt::DisplayRole).toString();
+        if (!text.isEmpty()) {
+            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+            const QRect area = option.rect.adjusted(margin, 0, -margin, 0);
+            const QFontMetrics &metrics = option.fontMetrics;
+            Elide(metrics, text, area.width());
+            const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                               : (option.state & QStyle::State_Active) ? QPalette::Normal
+                                                                                       : QPalette::Inactive;
+            painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+            const int align = index.data(Qt::TextAlignmentRole).toInt();
+            painter->drawText(area, (align ? align : int(Qt::AlignLeft | Qt::AlignVCenter)) | Qt::TextSingleLine,
+                              text);
+        }
+        if (focused) {
+            QStyleOptionFocusRect frame;
+            frame.QStyleOption::operator=(option);
+            frame.backgroundColor = option.palette.color(selected ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, view);
+        }
+    }
+
+private:
+    // Cuts the text to the width with an ellipsis at its end, from the advances of its
+    // characters, which the font keeps, instead of laying it out; texts beyond plain Latin go
+    // the font's long way.
+    static void Elide(const QFontMetrics &metrics, QString &text, int width) {
+        int sum = 0, fits = 0;
+        const QChar dots(0x2026);
+        const int dotsWidth = metrics.horizontalAdvance(dots);
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.unicode() >= 0x300) {
+                text = metrics.elidedText(text, Qt::ElideRight, width);
+                return;
+            }
+            sum += metrics.horizontalAdvance(c);
+            if (sum + dotsWidth <= width) fits = i + 1;
+            if (sum > width) {
+                text = text.left(fits) + dots;
+                return;
+            }
+        }
+    }
 };
 
 // ---- TListItem
@@ -112,6 +178,7 @@ int TListItem::Index() const {
 
 TListView::TListView(QWidget *parent) : TControlOf<QTableView>(parent), model_(std::make_unique<Model>(this)) {
     setModel(model_.get());
+    setItemDelegate(new CellPainter(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -261,9 +328,21 @@ void TListView::Renumber(int from) {
     for (int i = from; i < n; ++i) order_[i]->row_ = i;
 }
 
+std::pair<int, int> TListView::VisibleRows() const {
+    // A view that is not shown ignores what it is told, and repaints all when it shows: its
+    // rows all count, which keeps the model's signals whole for anyone else who listens.
+    if (shownRows_ == 0) return {0, -1};
+    if (!isVisible()) return {0, shownRows_ - 1};
+    const int top = rowAt(0);
+    if (top < 0) return {0, -1};
+    const int bottom = rowAt(viewport()->height() - 1);
+    return {top, bottom < 0 ? shownRows_ - 1 : bottom};
+}
+
 void TListView::Notify() {
-    // New rows are announced at the end and the rows whose content moved are repainted: one
-    // insert signal and one change signal per batch, however scattered the new rows are.
+    // New rows are announced at the end; of the rows whose content moved and of the changed
+    // cells, only those on screen are repainted: a changed row far below the shown ones costs
+    // nothing, and one near the top does not repaint the rows around it.
     const int old = shownRows_;
     const int n = static_cast<int>(order_.size());
     if (n < old) {
@@ -271,9 +350,15 @@ void TListView::Notify() {
         shownRows_ = n;
         model_->Removed();
     }
-    if (dirtyFirst_ >= 0 && dirtyFirst_ < shownRows_) {
-        const int last = std::min(dirtyLast_, shownRows_ - 1);
-        model_->Changed(dirtyFirst_, 0, last, std::max(1, ColumnCount()) - 1);
+    const auto [top, bottom] = VisibleRows();
+    const int lastColumn = std::max(1, ColumnCount()) - 1;
+    const int movedFirst = std::max(dirtyFirst_, top), movedLast = std::min(dirtyLast_, bottom);
+    const bool moved = dirtyFirst_ >= 0 && movedFirst <= movedLast;
+    if (moved) model_->Changed(movedFirst, 0, movedLast, lastColumn);
+    for (const auto &[row, column] : dirtyCells_) {
+        if (row < top || row > bottom || row >= shownRows_) continue;
+        if (moved && row >= movedFirst && row <= movedLast) continue;   // repainted with the block
+        model_->Changed(row, column, row, column);
     }
     if (n > old) {
         model_->Insert(old, n - 1);
@@ -281,17 +366,20 @@ void TListView::Notify() {
         model_->Inserted();
     }
     dirtyFirst_ = dirtyLast_ = -1;
+    dirtyCells_.clear();
 }
 
 void TListView::CellChanged(TListItem *item, int column) {
     if (item->queued_) return;
     const int row = RowOf(item);
     if (Updating()) {
-        dirtyFirst_ = dirtyFirst_ < 0 ? row : std::min(dirtyFirst_, row);
-        dirtyLast_ = std::max(dirtyLast_, row);
+        // Rows are kept, not items: a row that moves before the batch ends lies in the moved
+        // block, which is repainted whole.
+        dirtyCells_.emplace_back(row, column);
         return;
     }
-    if (row < shownRows_) model_->Changed(row, column, row, column);
+    const auto [top, bottom] = VisibleRows();
+    if (row >= top && row <= bottom && row < shownRows_) model_->Changed(row, column, row, column);
 }
 
 TListItem *TListView::FindCaption(const QString &caption) const {
@@ -338,6 +426,7 @@ void TListView::Clear() {
     store_.clear();
     shownRows_ = 0;
     dirtyFirst_ = dirtyLast_ = -1;
+    dirtyCells_.clear();
     model_->ResetDone();
     for (int i = 0; i < ColumnCount(); ++i) setColumnWidth(i, columns_[i].Width);
 }

@@ -6,7 +6,8 @@
 // - With SortType stText the rows stay ordered by caption (case-insensitive, equal captions in
 //   the order they came); an insert finds its place by binary search, and a batch between
 //   BeginUpdate and EndUpdate is merged in one pass and notified to the view once.
-// - SetSubItem and SetCaption signal only the changed cell (within a batch, at EndUpdate).
+// - SetSubItem and SetCaption signal only the changed cell (within a batch, at EndUpdate), and
+//   while the view is shown only cells of the rows on screen.
 // - TListItem pointers stay valid until the item is deleted or the list cleared.
 // - Row indexes (Index, Item) are positions in display order.
 #pragma once
@@ -17,6 +18,7 @@
 #include <QTableView>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TListView;
@@ -98,6 +100,7 @@ private:
     void Flush();                 // merges waiting items into the order
     void Notify();                // tells the view what changed since the last notify
     void CellChanged(TListItem *item, int column);
+    std::pair<int, int> VisibleRows() const;   // first and last row on screen; empty when last < first
     void Renumber(int from);
     int RowOf(const TListItem *item) const;   // its row now; the item must be merged
     bool Less(const TListItem *a, const TListItem *b) const;
@@ -112,5 +115,6 @@ private:
     TSortType sortType_ = stNone;
     int updateDepth_ = 0;
     int shownRows_ = 0;          // rows the view knows of
-    int dirtyFirst_ = -1, dirtyLast_ = -1;
+    int dirtyFirst_ = -1, dirtyLast_ = -1;              // rows whose content moved in this batch
+    std::vector<std::pair<int, int>> dirtyCells_;       // row and column of cells changed in it
 };

@@ -230,13 +230,22 @@ private:
 };
 
 // A group box with a caption (Qt "title" in a .ui).
+// DefaultButton names the button of the group that Enter clicks while the focus is on a
+// control of the group other than a button (see TForm); in a .ui:
+// <property name="DefaultButton" stdset="0"><string>BitBtn22</string></property>.
 class TGroupBox : public TControlOf<QGroupBox> {
     Q_OBJECT
     Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+    Q_PROPERTY(QString DefaultButton READ DefaultButton WRITE SetDefaultButton)
 public:
     explicit TGroupBox(QWidget *parent = nullptr);
     QString Caption() const { return title(); }
     void SetCaption(const QString &caption) { setTitle(caption); }
+    QString DefaultButton() const { return defaultButton_; }
+    void SetDefaultButton(const QString &name) { defaultButton_ = name; }
+
+private:
+    QString defaultButton_;
 };
 
 // A list of strings with one chosen (ItemIndex, -1 none). OnClick on the operator's choice.

@@ -229,3 +229,27 @@ TDateTime StrToDateTime(const QString &text) {
     if (!v.isValid()) ConvertError("''%s'' is not a valid date and time", text);
     return v;
 }
+
+namespace {
+
+// The first character of a format that is not a field letter: "dd/MM/yyyy" gives '/'.
+QChar SeparatorOf(const QString &format, QChar fallback) {
+    for (const QChar c : format)
+        if (!c.isLetter() && c != QLatin1Char('\'')) return c;
+    return fallback;
+}
+
+}  // namespace
+
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond) {
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, millisecond);
+    // Without a time zone, so that a time in a daylight-saving gap keeps its fields.
+    if (year >= 1 && year <= 9999 && date.isValid() && time.isValid()) return QDateTime(date, time, Qt::UTC);
+    const QChar ds = SeparatorOf(ShortDateFormat(), QLatin1Char('/'));
+    const QChar ts = SeparatorOf(LongTimeFormat(), QLatin1Char(':'));
+    const QString fields = QString::number(year) + ds + QString::number(month) + ds + QString::number(day) +
+                           QLatin1Char(' ') + QString::number(hour) + ts + QString::number(minute) + ts +
+                           QString::number(second) + DecimalSeparator() + QString::number(millisecond);
+    ConvertError("''%s'' is not a valid date and time", fields);
+}

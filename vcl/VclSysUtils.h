@@ -52,6 +52,11 @@ TDateTime StrToDateTime(const QString &text);
 QDate StrToDate(const QString &text);
 QTime StrToTime(const QString &text);
 
+// A date and time from its fields; fields that form none (month 0, a year outside 1..9999)
+// raise EConvertError("''%s'' is not a valid date and time"), the fields shown as
+// "year/month/day hour:minute:second.ms" with the user's separators.
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond);
+
 // Builds a message from a fixed pattern with %s parts filled in order from args; the args are
 // never read as patterns themselves.
 QString FormatMessage(const QString &pattern, const QStringList &args);

@@ -71,7 +71,7 @@ private:
             }
             in.insert(in.end(), buf, buf + n);
             for (;;) {
-                const proto::DecodeResult r = proto::Decode(in);
+                const proto::DecodeResult r = proto::DecodeNext(in);
                 if (r.status == proto::DecodeStatus::kNeedMore) break;
                 if (r.status == proto::DecodeStatus::kOk) Reply(fd, r.frame);
                 in.erase(in.begin(), in.begin() + std::ptrdiff_t(r.consumed));
@@ -88,7 +88,7 @@ private:
             else if (request.command != proto::kCmdLinkTest) payload.insert(payload.end(), answer_.begin(), answer_.end());
         }
         std::vector<uint8_t> frame;
-        proto::Encode(1, uint8_t(request.command | proto::kReplyFlag), payload, frame);
+        if (!proto::Encode(1, request.sequence, uint8_t(request.command | proto::kReplyFlag), payload, frame)) return;
         (void)!::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
     }
 
@@ -212,6 +212,50 @@ TEST_F(Hostile, ContentListsBeyondTheRecordAreasAreRefused) {
         const ContentListRecord before = rec;
         EXPECT_NE(Gen2TagContentList(handle_, &rec), READER_OK);
         EXPECT_EQ(std::memcmp(&rec, &before, sizeof rec), 0);
+    }
+}
+
+// The reply is held against the request: an EPC-only request of 4 words.
+TEST_F(Hostile, ContentListsBeyondTheirRequestAreRefused) {
+    auto reply = [](std::vector<uint8_t> head, size_t bytes) {
+        head.insert(head.end(), bytes, 0x11);
+        return head;
+    };
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> reply;
+        bool ok;
+    } cases[] = {
+        {"as asked", reply({1, 4, 0, 0}, 8), true},
+        {"fewer words than asked", reply({1, 2, 0, 0}, 4), true},
+        {"no area at all", reply({0, 4, 0, 0}, 0), true},
+        {"counts of 255 in areas not flagged", reply({1, 4, 255, 255}, 8), true},
+        {"a TID area not asked for", reply({3, 4, 2, 0}, 12), false},
+        {"a USER area not asked for", reply({5, 4, 0, 1}, 10), false},
+        {"more EPC words than asked", reply({1, 6, 0, 0}, 12), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        reader_.Answer(c.reply);
+        ContentListRecord rec;
+        std::memset(&rec, 0x2B, sizeof rec);
+        rec.flags = 1;
+        rec.epcWords = 4;
+        rec.tidWords = 3;
+        rec.userWords = 0;
+        const ContentListRecord before = rec;
+        if (!c.ok) {
+            EXPECT_NE(Gen2TagContentList(handle_, &rec), READER_OK);
+            EXPECT_EQ(std::memcmp(&rec, &before, sizeof rec), 0);
+            continue;
+        }
+        ASSERT_EQ(Gen2TagContentList(handle_, &rec), READER_OK);
+        EXPECT_EQ(rec.flags, c.reply[0]);
+        EXPECT_EQ(rec.epcWords, c.reply[0] ? c.reply[1] : 4);
+        EXPECT_EQ(rec.tidWords, 3) << "the count of an area not flagged stays the caller's";
+        EXPECT_EQ(rec.userWords, 0);
+        EXPECT_EQ(rec.tid[0], 0x2B);
+        EXPECT_EQ(rec.epc[size_t(rec.epcWords) * 2], 0x2B) << "nothing past the words served";
     }
 }
 

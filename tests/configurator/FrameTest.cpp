@@ -136,7 +136,12 @@ TEST_F(FrameTest, ConnectOnComLinksAndLogsBothVersionsUnsigned) {
     fake::Push("GetSdkVersion", fake::Answer{0, {1, 0, 200, 13}});
     Form().Button1->Click();
 
-    EXPECT_EQ(fake::Names(), (Calls{"OpenReader", "StopRFwork", "GetFirmwareVersion", "GetSdkVersion"}));
+    const auto names = fake::Names();
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(Calls(names.begin(), names.begin() + 4),
+              (Calls{"OpenReader", "StopRFwork", "GetFirmwareVersion", "GetSdkVersion"}));
+    // Then the frequency page's reload and probe, which its own tests follow.
+    for (size_t i = 4; i < names.size(); ++i) EXPECT_EQ(names[i], "GetParameter");
     const auto open = Only("OpenReader");
     EXPECT_EQ(open.args, (std::vector<int64_t>{PORT_SERIAL}));
     EXPECT_EQ(open.text, "COM1");

@@ -184,16 +184,17 @@ protected:
     std::vector<std::string> ran;
 };
 
-TEST_F(DispatchTest, PagesOfTheWindowNotYetBuiltRunNothing) {
-    // The tabs whose pages have no routines yet.
-    for (int tab : {int(TForm1::TabReader), int(TForm1::TabCommunicationPort), int(TForm1::TabFrameFormat)})
+// Every tab, and every page of the "RF Parameter" tab, has routines of its own: Query Para asks
+// the reader and logs.
+TEST_F(DispatchTest, EveryPageOfTheWindowRunsItsOwnRoutines) {
+    for (int tab = 0; tab < Form().PageControl1->PageCount(); ++tab)
         for (int page = 0; page < Form().PageControl5->PageCount(); ++page) {
             ShowPage(tab, page);
+            fake::ClearCalls();
             const int mark = Mark();
             Form().BitBtn3->Click();
-            Form().BitBtn4->Click();
-            EXPECT_TRUE(fake::Calls().empty());
-            EXPECT_TRUE(MessagesSince(mark).empty());
+            EXPECT_FALSE(fake::Calls().empty()) << "tab " << tab << " page " << page;
+            EXPECT_FALSE(MessagesSince(mark).empty()) << "tab " << tab << " page " << page;
         }
 }
 

@@ -61,6 +61,7 @@ protected:
         unsetenv("READER_TRACE");
         for (ReaderHandle h : opened_) CloseReader(h);
         unsetenv("READER_TIMEOUT_MS");
+        unsetenv("READER_BAUD");
         setenv("READER_COM1", "/nonexistent/com1", 1);
         SelectStation(STATION_ANY);
     }

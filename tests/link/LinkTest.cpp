@@ -5,7 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "LinkHarness.h"
@@ -153,6 +158,63 @@ TEST_P(LinkSequence, SigtermEndsTheSimulatorCleanly) {
     EXPECT_EQ(StopRFwork(h), READER_ERR_IO);
 }
 
+// --pty makes its link only where nothing is, or over a link to a pseudo-terminal (one left by a
+// reader-sim that was killed); it refuses anything else at start and leaves it as it was.
+TEST(PtyPath, IsOnlyMadeWhereNothingElseIs) {
+    test::TempDir dir;
+    const std::string path = dir / "com1";
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a regular file", [&] { std::FILE *f = std::fopen(path.c_str(), "w"); std::fputs("keep", f); std::fclose(f); }, false},
+        {"a directory", [&] { mkdir(path.c_str(), 0700); }, false},
+        {"a link to a file", [&] { symlink((dir / "other").c_str(), path.c_str()); }, false},
+        {"a link to an old pseudo-terminal", [&] { symlink("/dev/pts/999999", path.c_str()); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        struct stat before {};
+        lstat(path.c_str(), &before);
+        bool started = false;
+        try {
+            test::SimProcess sim({"--pty", path});
+            started = true;
+            EXPECT_EQ(sim.PtyPath(), path);
+        } catch (const std::runtime_error &) {
+        }
+        EXPECT_EQ(started, c.taken);
+        struct stat after {};
+        const bool there = lstat(path.c_str(), &after) == 0;
+        if (c.taken) {
+            EXPECT_FALSE(there) << "its own link goes at exit";
+        } else {
+            ASSERT_TRUE(there) << "left where it was";
+            EXPECT_EQ(after.st_ino, before.st_ino);
+        }
+        std::filesystem::remove_all(path);
+    }
+}
+
+// At exit reader-sim removes the path only while it is still its own link.
+TEST(PtyPath, ARegularFilePutInPlaceOfTheLinkIsNotRemovedAtExit) {
+    test::TempDir dir;
+    const std::string path = dir / "com1";
+    {
+        test::SimProcess sim({"--pty", path});
+        ASSERT_EQ(unlink(path.c_str()), 0);
+        std::FILE *f = std::fopen(path.c_str(), "w");
+        std::fputs("operator's file", f);
+        std::fclose(f);
+    }
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
 INSTANTIATE_TEST_SUITE_P(Via, LinkSequence, ::testing::Values(Via::kTcp, Via::kPty),
                          [](const auto &p) { return ViaName(p.param); });
 
@@ -251,6 +313,27 @@ TEST_F(OpenArguments, LoopbackAddressesAreTaken) {
     // Elsewhere in 127.0.0.0/8 the library tries, and nobody listens there.
     ReaderHandle h = 0;
     EXPECT_EQ(OpenReader(&h, PORT_TCPIP, ("127.0.0.2:" + port).c_str()), READER_ERR_OPEN);
+}
+
+// Host names are not looked up (a look-up has no time limit of its own): a name fails at once,
+// with or without READER_LOOPBACK_ONLY, and numeric addresses work without it too.
+TEST_F(OpenArguments, OnlyNumericAddressesAreTaken) {
+    test::SimProcess sim;
+    const std::string port = std::to_string(sim.Port());
+    setenv("READER_LOOPBACK_ONLY", "0", 1);
+    for (const char *name : {"reader.invalid", "reader.invalid:4001", "localhost.invalid"}) {
+        ReaderHandle h = 77;
+        Stopwatch w;
+        EXPECT_EQ(OpenReader(&h, PORT_TCPIP, name), READER_ERR_ARGUMENT) << name;
+        EXPECT_EQ(h, 0u);
+        EXPECT_LT(w.Ms(), 50) << name << " was not looked up";
+    }
+    for (const std::string &address : {"127.0.0.1:" + port, "localhost:" + port}) {
+        ReaderHandle h = 0;
+        ASSERT_EQ(OpenReader(&h, PORT_TCPIP, address.c_str()), READER_OK) << address;
+        EXPECT_EQ(StopRFwork(h), READER_OK);
+        CloseReader(h);
+    }
 }
 
 TEST_F(OpenArguments, BadArgumentsFailCleanly) {

@@ -137,7 +137,7 @@ TEST(Gen2Model, ContentListServesTheFlaggedAreasInOrder) {
         want.insert(want.end(), c.areas.begin(), c.areas.end());
         EXPECT_EQ(r.data, want);
         ContentListRecord rec{};
-        EXPECT_EQ(payload::DecodeContentList(r.data, &rec), READER_OK);
+        EXPECT_EQ(payload::DecodeContentList(r.data, c.request.data(), &rec), READER_OK);
     }
 }
 

@@ -128,7 +128,7 @@ TEST(IdentifyModel, HundredEpcRecordsCostAtMostSixteenWireBytesEach) {
     std::vector<uint8_t> payload{r.status};
     payload.insert(payload.end(), r.data.begin(), r.data.end());
     std::vector<uint8_t> frame;
-    proto::Encode(1, proto::kCmdIdentifyMultiple | proto::kReplyFlag, payload, frame);
+    ASSERT_TRUE(proto::Encode(1, 1, proto::kCmdIdentifyMultiple | proto::kReplyFlag, payload, frame));
     EXPECT_LE(frame.size(), 1600u);
 }
 

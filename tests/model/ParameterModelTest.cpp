@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +34,7 @@ protected:
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
         for (const auto &e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
         return names;
     }
     fs::path dir_;
@@ -126,7 +130,7 @@ TEST(ParameterModel, ReaderNumberAndSerialRateChangeAtTheNextReset) {
     Harness h;
     EXPECT_EQ(h.model.ReaderNumber(), 1);
     ASSERT_EQ(h.SetParam(100, {7}).status, proto::kDevOk);
-    ASSERT_EQ(h.SetParam(131, {3}).status, proto::kDevOk);
+    ASSERT_EQ(h.Call(proto::kCmdSetBaudRate, {3}).status, proto::kDevOk);
     EXPECT_EQ(h.model.ReaderNumber(), 1);
     EXPECT_FALSE(h.model.Addressed(7));
     EXPECT_EQ(h.model.ActiveBaudCode(), 0);
@@ -135,10 +139,18 @@ TEST(ParameterModel, ReaderNumberAndSerialRateChangeAtTheNextReset) {
     EXPECT_TRUE(h.model.Addressed(7));
     EXPECT_FALSE(h.model.Addressed(1));
     EXPECT_EQ(h.model.ActiveBaudCode(), 3);
-    // A rate code the reader does not know is kept in memory but changes nothing.
-    ASSERT_EQ(h.SetParam(131, {255}).status, proto::kDevOk);
+}
+
+// Address 131 is the operator's RS-485 rate setting: the link rate of SetBaudRate is kept apart.
+TEST(ParameterModel, SetBaudRateAndParameter131LeaveEachOtherAlone) {
+    Harness h;
+    ASSERT_EQ(h.SetParam(131, {4}).status, proto::kDevOk);
+    ASSERT_EQ(h.Call(proto::kCmdSetBaudRate, {0}).status, proto::kDevOk);
+    EXPECT_EQ(Bytes(h.GetParam(131, 1)), std::vector<uint8_t>{4});
+    ASSERT_EQ(h.SetParam(131, {2}).status, proto::kDevOk);
     h.model.Reboot();
-    EXPECT_EQ(h.model.ActiveBaudCode(), 3);
+    EXPECT_EQ(h.model.ActiveBaudCode(), 0);
+    EXPECT_EQ(h.model.Get<sim::ParameterModule>().SerialRateCode(), 0);
 }
 
 TEST_F(StateFolder, SettingsSurviveARestartOnTheSameFile) {
@@ -147,24 +159,45 @@ TEST_F(StateFolder, SettingsSurviveARestartOnTheSameFile) {
         ASSERT_EQ(h.SetParam(24, {0x13, 0x88}).status, proto::kDevOk);
         ASSERT_EQ(h.SetParam(100, {4}).status, proto::kDevOk);
     }
-    EXPECT_EQ(fs::file_size(dir_ / "params.bin"), 256u);
+    EXPECT_EQ(fs::file_size(dir_ / "params.bin"), sim::kStateBytes);
     EXPECT_EQ(Entries(), std::vector<std::string>{"params.bin"}) << "no temporary file is left behind";
     Harness again(State());
     EXPECT_EQ(Bytes(again.GetParam(24, 2)), (std::vector<uint8_t>{0x13, 0x88}));
     EXPECT_EQ(again.model.ReaderNumber(), 4);
 }
 
-TEST_F(StateFolder, TheRateCodeOfSetBaudRateIsTheParameterAndSurvivesARestart) {
+TEST_F(StateFolder, TheRateCodeOfSetBaudRateIsKeptBesideTheMemoryAndSurvivesARestart) {
     {
         Harness h(State());
+        ASSERT_EQ(h.SetParam(131, {4}).status, proto::kDevOk);
         ASSERT_EQ(h.Call(proto::kCmdSetBaudRate, {2}).status, proto::kDevOk);
-        EXPECT_EQ(Bytes(h.GetParam(131, 1)), std::vector<uint8_t>{2});
+        EXPECT_EQ(Bytes(h.GetParam(131, 1)), std::vector<uint8_t>{4});
         EXPECT_EQ(h.model.ActiveBaudCode(), 0);
         h.model.Reboot();
         EXPECT_EQ(h.model.ActiveBaudCode(), 2);
     }
+    std::ifstream in(dir_ / "params.bin", std::ios::binary);
+    const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), sim::kStateBytes);
+    EXPECT_EQ(file[131], 4);
+    EXPECT_EQ(file[256], 2);
     Harness again(State());
     EXPECT_EQ(again.model.ActiveBaudCode(), 2);
+    EXPECT_EQ(Bytes(again.GetParam(131, 1)), std::vector<uint8_t>{4});
+}
+
+TEST_F(StateFolder, AStateFileWithoutARateCodeIsReadAsRateCodeZero) {
+    {
+        std::ofstream out(dir_ / "params.bin", std::ios::binary);
+        std::vector<char> memory(256, 0);
+        memory[100] = 3;
+        memory[131] = 4;
+        out.write(memory.data(), std::streamsize(memory.size()));
+    }
+    Harness h(State());
+    EXPECT_EQ(h.model.ReaderNumber(), 3);
+    EXPECT_EQ(h.model.ActiveBaudCode(), 0);
+    EXPECT_EQ(Bytes(h.GetParam(131, 1)), std::vector<uint8_t>{4});
 }
 
 TEST_F(StateFolder, NoFileMeansFactoryValuesAndNothingWrittenUntilASet) {
@@ -173,12 +206,65 @@ TEST_F(StateFolder, NoFileMeansFactoryValuesAndNothingWrittenUntilASet) {
     EXPECT_TRUE(Entries().empty());
 }
 
-TEST_F(StateFolder, AStateFileOfTheWrongSizeIsRefusedAtStart) {
-    {
-        std::ofstream out(dir_ / "params.bin", std::ios::binary);
-        out << "short";
+// Anything but a regular file in the state layout stops the reader at once, naming the file.
+TEST_F(StateFolder, AnythingButAStateFileIsRefusedAtStartByName) {
+    auto write = [&](const fs::path &p, std::vector<char> bytes) {
+        std::ofstream out(p, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    };
+    std::vector<char> badRate(sim::kStateBytes, 0);
+    badRate[256] = 5;
+    struct Case {
+        const char *what;
+        std::function<fs::path()> make;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ::mkfifo((dir_ / "fifo").c_str(), 0600); return dir_ / "fifo"; }, "not a regular file"},
+        {"a device", [] { return fs::path("/dev/zero"); }, "not a regular file"},
+        {"a link to a device", [&] { fs::create_symlink("/dev/null", dir_ / "null"); return dir_ / "null"; }, "not a regular file"},
+        {"a directory", [&] { fs::create_directory(dir_ / "folder"); return dir_ / "folder"; }, "is a directory"},
+        {"too short", [&] { write(dir_ / "short.bin", {'s', 'h'}); return dir_ / "short.bin"; }, "holds 2 bytes"},
+        {"too long", [&] { write(dir_ / "long.bin", std::vector<char>(258)); return dir_ / "long.bin"; }, "holds 258 bytes"},
+        {"an unknown rate code", [&] { write(dir_ / "rate.bin", badRate); return dir_ / "rate.bin"; }, "rate code 5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::Options o;
+        o.stateFile = c.make().string();
+        try {
+            sim::ReaderModel model(o);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error &e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(o.stateFile), std::string::npos) << message;
+            EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        }
     }
-    EXPECT_THROW(sim::ReaderModel{State()}, std::runtime_error);
+}
+
+TEST_F(StateFolder, AWriteKeepsTheFilesModeAndGoesThroughASymlink) {
+    fs::create_directory(dir_ / "real");
+    const fs::path target = dir_ / "real" / "state.bin";
+    {
+        Harness h(sim::Options{.stateFile = target.string()});
+        ASSERT_EQ(h.SetParam(24, {1, 2}).status, proto::kDevOk);
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0666 & ~mask)) << "a new file follows the umask";
+    fs::permissions(target, fs::perms(0640));
+    fs::create_symlink(target, dir_ / "params.bin");
+    {
+        Harness h(State());
+        EXPECT_EQ(Bytes(h.GetParam(24, 2)), (std::vector<uint8_t>{1, 2}));
+        ASSERT_EQ(h.SetParam(24, {3, 4}).status, proto::kDevOk);
+    }
+    EXPECT_TRUE(fs::is_symlink(dir_ / "params.bin"));
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+    Harness again(sim::Options{.stateFile = target.string()});
+    EXPECT_EQ(Bytes(again.GetParam(24, 2)), (std::vector<uint8_t>{3, 4}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"params.bin", "real"})) << "nothing left beside the link";
 }
 
 TEST_F(StateFolder, AFailedSaveFailsTheWriteAndKeepsTheMemory) {
@@ -211,7 +297,7 @@ TEST_F(StateFolder, AKillDuringWritesNeverLeavesATornFile) {
     int status = 0;
     ::waitpid(child, &status, 0);
 
-    ASSERT_EQ(fs::file_size(dir_ / "params.bin"), 256u);
+    ASSERT_EQ(fs::file_size(dir_ / "params.bin"), sim::kStateBytes);
     Harness after(State());
     EXPECT_EQ(Entries(), std::vector<std::string>{"params.bin"}) << "a temporary file of the killed writer is swept";
     const auto v = Bytes(after.GetParam(200, 4));

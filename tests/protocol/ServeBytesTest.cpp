@@ -11,9 +11,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Request(uint8_t station, uint8_t command, const Bytes &payload = {}) {
+Bytes Request(uint8_t station, uint8_t command, const Bytes &payload = {}, uint8_t sequence = 9) {
     Bytes out;
-    proto::Encode(station, command, payload, out);
+    EXPECT_TRUE(proto::Encode(station, sequence, command, payload, out));
     return out;
 }
 
@@ -113,12 +113,36 @@ TEST_F(ServeBytesTest, ABaudCodeTakesEffectAtTheNextReset) {
     EXPECT_EQ(model.PendingBaudCode(), 4);
 }
 
-TEST(EncodeReply, SendsTheStatusByteFirstUnderTheReplyFlag) {
+TEST(EncodeReply, SendsTheStatusByteFirstUnderTheReplyFlagWithTheRequestsSequence) {
     Bytes out;
-    sim::EncodeReply(1, proto::kCmdFirmwareVersion, sim::Reply{proto::kDevOk, {2, 6, 0, 3}}, out);
-    const auto scan = proto::FindReply(out, proto::kCmdFirmwareVersion, 1);
+    ASSERT_TRUE(sim::EncodeReply(1, 0x5C, proto::kCmdFirmwareVersion, sim::Reply{proto::kDevOk, {2, 6, 0, 3}}, out));
+    const auto scan = proto::FindReply(out, proto::kCmdFirmwareVersion, 1, 0x5C);
     ASSERT_EQ(scan.status, proto::ReplyStatus::kFound);
     EXPECT_EQ(Bytes(scan.payload.begin(), scan.payload.end()), (Bytes{2, 6, 0, 3}));
+}
+
+TEST(EncodeReply, AnAnswerLargerThanOneFrameIsRefusedNotCut) {
+    Bytes out;
+    const sim::Reply fits{proto::kDevOk, Bytes(proto::kMaxPayload - 1, 0x11)};
+    ASSERT_TRUE(sim::EncodeReply(1, 1, proto::kCmdIdentifyMultiple, fits, out));
+    EXPECT_EQ(out.size(), proto::kMaxFrame);
+    out.clear();
+    const sim::Reply over{proto::kDevOk, Bytes(proto::kMaxPayload, 0x11)};
+    EXPECT_FALSE(sim::EncodeReply(1, 1, proto::kCmdIdentifyMultiple, over, out));
+    EXPECT_TRUE(out.empty());
+}
+
+// A request behind a stray start byte or a broken-off header is still answered.
+TEST_F(ServeBytesTest, ARequestBehindAStrayStartByteIsAnswered) {
+    for (const Bytes &before : {Bytes{0xA5}, Bytes{0xA5, 0x01, 0x03, 0x00, 0x20}}) {
+        Bytes in = before;
+        const Bytes req = Request(1, proto::kCmdFirmwareVersion, {}, 0x33);
+        in.insert(in.end(), req.begin(), req.end());
+        std::vector<uint8_t> sequences;
+        EXPECT_EQ(sim::ServeBytes(model, in, [&](const proto::Frame &r, sim::Reply &) { sequences.push_back(r.sequence); }),
+                  in.size());
+        EXPECT_EQ(sequences, std::vector<uint8_t>{0x33});
+    }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Check boxes, radio buttons, radio groups and bitmap buttons.
 #include "VclTestSupport.h"
 
+#include <QStyleFactory>
+
+#include <memory>
+
 namespace {
 
 // A click on the button's mark, where the operator clicks.
@@ -117,6 +121,24 @@ TEST_F(ButtonsTest, BitBtnKindsGiveGlyphsAndKeyRoles) {
         EXPECT_EQ(b.Cancel(), c.isCancel) << c.name;
         EXPECT_EQ(!b.icon().isNull(), c.glyph) << c.name;
     }
+}
+
+// Buttons of one kind show one shared glyph, made once from the style; a button with a style
+// of its own gets that style's glyph.
+TEST_F(ButtonsTest, BitBtnGlyphsAreSharedPerKindAndStyle) {
+    std::unique_ptr<QStyle> other(QStyleFactory::create(QStringLiteral("Windows")));
+    ASSERT_TRUE(other);
+    TBitBtn ok1(form), ok2(form), cancel(form), own(form);
+    own.setStyle(other.get());
+    for (TBitBtn *b : {&ok1, &ok2, &own}) b->SetKind(bkOK);
+    cancel.SetKind(bkCancel);
+    EXPECT_EQ(ok1.icon().cacheKey(), ok2.icon().cacheKey());
+    EXPECT_NE(ok1.icon().cacheKey(), cancel.icon().cacheKey());
+    EXPECT_NE(own.icon().cacheKey(), ok1.icon().cacheKey());
+    EXPECT_FALSE(own.icon().isNull());
+    TBitBtn ok3(form);
+    ok3.SetKind(bkOK);   // after the other style: the first style's glyph again
+    EXPECT_EQ(ok3.icon().cacheKey(), ok1.icon().cacheKey());
 }
 
 TEST_F(ButtonsTest, CloseKindClosesTheWindowAfterItsHandler) {

@@ -1,4 +1,5 @@
-// String list text as the list files are written, and the save dialog.
+// String list text as the list files are written, the save dialog, and dates built from the
+// fields of a record.
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QFile>
@@ -33,6 +34,28 @@ TEST(StringsText, EveryLineEndsWithCrLf) {
     EXPECT_EQ(memo.Lines()->Text(), QStringLiteral("a\r\nb"));
     memo.Clear();
     EXPECT_EQ(memo.Lines()->Text(), QString());
+}
+
+TEST(EncodeDateTime, FieldsThatFormNoDateRaiseTheConversionError) {
+    const TDateTime t = EncodeDateTime(2024, 3, 31, 2, 30, 0, 0);   // a daylight-saving gap in many zones
+    EXPECT_EQ(t.date(), QDate(2024, 3, 31));
+    EXPECT_EQ(t.time(), QTime(2, 30, 0));
+    EXPECT_EQ(DateTimeToStr(EncodeDateTime(2024, 2, 29, 0, 0, 0, 0)), DateToStr(QDate(2024, 2, 29)));
+    struct Bad {
+        int y, mo, d, h, mi, s;
+    } bad[] = {{2024, 0, 10, 1, 2, 3}, {2023, 2, 29, 0, 0, 0}, {2024, 4, 31, 0, 0, 0}, {2024, 1, 1, 24, 0, 0},
+               {2024, 1, 1, 0, 60, 0},  {2024, 1, 1, 0, 0, 60},  {0, 1, 1, 0, 0, 0},     {10000, 1, 1, 0, 0, 0}};
+    for (const Bad &b : bad) {
+        try {
+            EncodeDateTime(b.y, b.mo, b.d, b.h, b.mi, b.s, 0);
+            ADD_FAILURE() << b.y << "-" << b.mo << "-" << b.d;
+        } catch (const EConvertError &e) {
+            const QString m = e.Message();
+            EXPECT_TRUE(m.startsWith(QStringLiteral("''") + QString::number(b.y))) << m.toStdString();
+            EXPECT_TRUE(m.endsWith(QStringLiteral(".0'' is not a valid date and time"))) << m.toStdString();
+            EXPECT_TRUE(m.contains(QString::number(b.mi))) << m.toStdString();
+        }
+    }
 }
 
 // Runs `inDialog` on the file dialog once it is up; message boxes that open are counted and
@@ -109,7 +132,7 @@ TEST(SaveDialog, AnyFileShowsEveryNameAndTextFileAnyCase) {
                 out.sort();
                 return out;
             };
-            QTest::qWaitFor([&] { return enabledNames().size() >= row.shown.size(); }, 3000);
+            (void)QTest::qWaitFor([&] { return enabledNames().size() >= row.shown.size(); }, 3000);
             QTest::qWait(50);   // the model may still be adding rows
             shown = enabledNames();
             dialog->reject();

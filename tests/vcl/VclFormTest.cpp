@@ -17,7 +17,8 @@ template struct SpontaneousEntry<&QCoreApplication::sendSpontaneousEvent>;
 namespace {
 
 // Page 0 holds two group boxes, each with an edit and an OK button, a third group with a
-// "Kill" button kept out of Enter's reach, a plain button, a cancel button and a memo.
+// "Kill" button kept out of Enter's reach, a fourth with two OK buttons of which it names the
+// second its default, a plain button, a cancel button and a memo.
 // Page 1 holds an edit, a Yes button and a No button.
 class KeysTest : public ShownForm {
 protected:
@@ -45,6 +46,12 @@ protected:
         auto *kill = Make<TBitBtn>(c, "kill", 10, 60);
         kill->SetKind(bkOK);
         kill->SetDefault(false);
+        TGroupBox *d = group("D", 380);
+        d->setGeometry(380, 200, 180, 160);
+        d->SetDefaultButton(QStringLiteral("okD2"));
+        Make<TEdit>(d, "editD", 10, 20);
+        Make<TBitBtn>(d, "okD1", 10, 60)->SetKind(bkOK);
+        Make<TBitBtn>(d, "okD2", 10, 100)->SetKind(bkOK);
         Make<TButton>(p0, "plain", 10, 120);
         Make<TBitBtn>(p0, "cancel", 120, 120)->SetKind(bkCancel);
         Make<TMemo>(p0, "memo", 10, 160);
@@ -102,6 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyRoute{"ExcludedButtonIsPassedOver", 0, "editC", "", Qt::Key_Return, "okA"},
                       KeyRoute{"EnterClicksTheFocusedButton", 0, "plain", "", Qt::Key_Return, "plain"},
                       KeyRoute{"EnterClicksAFocusedExcludedButton", 0, "kill", "", Qt::Key_Return, "kill"},
+                      KeyRoute{"GroupDefaultWinsOverTheGroupsOtherOkButton", 0, "editD", "", Qt::Key_Return, "okD2"},
+                      KeyRoute{"DisabledGroupDefaultClicksNothingElse", 0, "editD", "okD2", Qt::Key_Return, ""},
+                      KeyRoute{"FocusedButtonBeatsTheGroupDefault", 0, "okD1", "", Qt::Key_Return, "okD1"},
+                      KeyRoute{"GroupDefaultLeavesEscapeAlone", 0, "editD", "", Qt::Key_Escape, "cancel"},
                       KeyRoute{"EscapeTakesTheCancelButton", 0, "editA", "", Qt::Key_Escape, "cancel"},
                       KeyRoute{"EscapeFromAButton", 0, "plain", "", Qt::Key_Escape, "cancel"},
                       KeyRoute{"MemoKeepsEnter", 0, "memo", "", Qt::Key_Return, ""},
@@ -112,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(KeysTest, KeyNoButtonTakesReachesTheEdit) {
-    for (const char *b : {"okA", "okB"}) W(b)->setEnabled(false);
+    for (const char *b : {"okA", "okB", "okD1", "okD2"}) W(b)->setEnabled(false);
     auto *edit = static_cast<TEdit *>(W("editA"));
     std::vector<int> seen;
     edit->OnKeyPress = [&](TObject *, char &k) { seen.push_back(k); };

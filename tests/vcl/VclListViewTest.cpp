@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -141,3 +142,73 @@ TEST_F(ListViewTest, RandomBatchesMatchAFullSort) {
 }
 
 }  // namespace
+
+// A shown list tells its view only of the rows on screen: a change far below them costs no
+// repaint, and a new row near the top repaints the shown rows below it, not the whole list.
+TEST_F(ListViewTest, ShownListSignalsOnlyRowsOnScreen) {
+    list.BeginUpdate();
+    for (int i = 0; i < 200; ++i) list.Add(QStringLiteral("%1").arg(i * 10, 4, 10, QLatin1Char('0')), {QStringLiteral("1")});
+    list.EndUpdate();
+    list.resize(300, 150);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const int bottom = list.rowAt(list.viewport()->height() - 1);
+    ASSERT_GT(bottom, 2);
+    ASSERT_LT(bottom, 100);
+
+    struct Change {
+        int row, column;   // -1 for a whole block of rows
+        int lastRow;
+    };
+    struct Case {
+        const char *name;
+        bool batch;
+        std::function<void()> act;
+        std::vector<Change> expected;
+    };
+    auto raise = [this](int row) { list.Item(row)->SetSubItem(0, QStringLiteral("2")); };
+    const Case cases[] = {
+        {"cells on and off screen in a batch", true, [&] { raise(150); raise(2); raise(190); }, {{2, 1, 2}}},
+        {"a cell off screen alone", false, [&] { raise(120); }, {}},
+        {"a cell on screen alone", false, [&] { raise(1); }, {{1, 1, 1}}},
+        {"a new row below the screen", true, [&] { list.Add(QStringLiteral("1500a")); }, {}},
+        {"a new row near the top", true, [&] { list.Add(QStringLiteral("0010a")); }, {{2, -1, bottom}}},
+        {"a moved caption and a cell inside the block", true,
+         [&] {
+             list.Item(0)->SetCaption(QStringLiteral("0025"));
+             raise(1);
+         },
+         {{0, -1, 3}}},
+    };
+    for (const Case &c : cases) {
+        QSignalSpy changed(list.model(), &QAbstractItemModel::dataChanged);
+        if (c.batch) list.BeginUpdate();
+        c.act();
+        if (c.batch) list.EndUpdate();
+        std::vector<Change> seen;
+        for (const auto &args : changed) {
+            const QModelIndex from = args[0].toModelIndex(), to = args[1].toModelIndex();
+            const bool block = from.column() == 0 && to.column() == list.ColumnCount() - 1;
+            seen.push_back({from.row(), block ? -1 : from.column(), to.row()});
+        }
+        ASSERT_EQ(seen.size(), c.expected.size()) << c.name;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].row, c.expected[i].row) << c.name;
+            EXPECT_EQ(seen[i].column, c.expected[i].column) << c.name;
+            EXPECT_EQ(seen[i].lastRow, c.expected[i].lastRow) << c.name;
+        }
+    }
+    // What the model shows is right all the same, on screen and off.
+    EXPECT_EQ(Shown(), Captions());
+    EXPECT_EQ(Shown(1)[list.FindCaption(QStringLiteral("1500"))->Index()], QStringLiteral("2"));
+    EXPECT_EQ(list.model()->rowCount(), 202);
+
+    // Scrolled to the end, the last rows are the ones on screen.
+    list.scrollToBottom();
+    QApplication::processEvents();
+    QSignalSpy changed(list.model(), &QAbstractItemModel::dataChanged);
+    raise(0);
+    raise(list.Count() - 1);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), list.Count() - 1);
+}

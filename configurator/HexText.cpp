@@ -1,0 +1,30 @@
+#include "HexText.h"
+
+namespace {
+
+uint8_t DigitValue(QChar c) {
+    const auto code = static_cast<uint8_t>(c.unicode());
+    return static_cast<uint8_t>(code < ':' ? code - 48 : code - 55);
+}
+
+}  // namespace
+
+std::vector<uint8_t> HexTextToBytes(const QString &text) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(text.size() / 2));
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto at = static_cast<qsizetype>(2 * i);
+        bytes[i] = static_cast<uint8_t>(16 * DigitValue(text[at]) + DigitValue(text[at + 1]));
+    }
+    return bytes;
+}
+
+QString BytesToHexText(std::span<const uint8_t> bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    QString text;
+    text.reserve(static_cast<qsizetype>(2 * bytes.size()));
+    for (uint8_t b : bytes) {
+        text += QChar(digits[b >> 4]);
+        text += QChar(digits[b & 0x0F]);
+    }
+    return text;
+}

@@ -1,0 +1,61 @@
+// The configurator window on the real library and a simulated reader on a loopback TCP port.
+#pragma once
+
+#include "WindowFixture.h"
+
+#include "SimProcess.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class SimWindowFixture : public WindowFixture {
+protected:
+    // Extra reader-sim arguments for the next SetUp.
+    virtual std::vector<std::string> SimArgs() { return {"--reset-delay-ms", "20"}; }
+
+    void SetUp() override {
+        sim = std::make_unique<test::SimProcess>(SimArgs());
+        WindowFixture::SetUp();
+    }
+    void TearDown() override {
+        WindowFixture::TearDown();
+        sim.reset();
+    }
+
+    // Connect over TCP/IP to the simulator, or to another loopback address.
+    bool Connect(const std::string &address = {}) {
+        ChoosePort("TCP/IP");
+        Form().Edit71->SetText(QString::fromStdString(address.empty() ? sim->Address() : address));
+        Form().Button1->Click();
+        return Form().Button2->isEnabled();
+    }
+
+    // Runs a button and gives the last line it logged (empty when it logged none).
+    std::string Last(TBitBtn *button) {
+        const int mark = Mark();
+        button->Click();
+        const auto logged = MessagesSince(mark);
+        return logged.empty() ? std::string() : logged.back();
+    }
+    std::string SetupPara() { return Last(Form().BitBtn4); }
+    std::string QueryPara() { return Last(Form().BitBtn3); }
+
+    // Update Reader, then Connect again once the reader is back.
+    void ResetAndReconnect() {
+        Form().Button3->Click();
+        ASSERT_EQ(Messages().back(), "Update Reader Parameter Successfully !");
+        ASSERT_TRUE(Connect());
+    }
+
+    // A window that never saw the values set, linked anew; the reader takes one client at a time,
+    // so the old window lets go of its link first.
+    void FreshWindow() {
+        if (Form().Button2->isEnabled()) Form().Button2->Click();
+        WindowFixture::TearDown();
+        WindowFixture::SetUp();
+        ASSERT_TRUE(Connect());
+    }
+
+    std::unique_ptr<test::SimProcess> sim;
+};
