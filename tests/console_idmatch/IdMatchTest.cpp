@@ -203,7 +203,7 @@ TEST_F(IdMatchTest, DownloadRecordsTable) {
     auto rec = [](uint8_t type, std::vector<uint8_t> id) {
         TagRecord r{};
         r.type = type;
-        std::memcpy(r.id, id.data(), id.size());
+        std::copy(id.begin(), id.end(), r.id);
         return r;
     };
     struct Case {
