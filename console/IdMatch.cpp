@@ -5,7 +5,13 @@
 #include <QFile>
 #include <QStatusBar>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -68,13 +74,43 @@ QString MemoText(const QString &text) {
     return out;
 }
 
+// What a name that is no regular file stands for, as the error box tells it.
+const char *KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a regular file";
+}
+
+[[noreturn]] void NotAFile(const QString &shown, mode_t mode) {
+    throw Exception(FormatMessage(QStringLiteral("Cannot open file \"%s\". It is %s, not a regular file."),
+                                  {shown, QString::fromLatin1(KindOf(mode))}));
+}
+
 // Reads an ID-match file whole; raises the error the box shows when it cannot be read or is
 // plainly no list (binary data, or far larger than 2001 lines could need).
 QString ReadListFile(const QString &name) {
     const QString shown = QDir::toNativeSeparators(name);
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(FormatMessage(QStringLiteral("Cannot open file \"%s\". %s"), {shown, file.errorString()}));
+    const QByteArray native = QFile::encodeName(name);
+    const auto cannotOpen = [&](int error) {
+        throw Exception(FormatMessage(QStringLiteral("Cannot open file \"%s\". %s"),
+                                      {shown, QString::fromLocal8Bit(std::strerror(error))}));
+    };
+    // Looked at before it is opened: opening a pipe waits for a writer, and opening a device
+    // can act on it.
+    struct stat st{};
+    if (stat(native.constData(), &st) != 0) cannotOpen(errno);
+    if (!S_ISREG(st.st_mode)) NotAFile(shown, st.st_mode);
+    // Non-blocking and checked again, in case the name was swapped for a pipe in between.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) cannotOpen(errno);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        cannotOpen(EBADF);
+    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) NotAFile(shown, st.st_mode);
     const QByteArray bytes = file.read(TForm1::kMaxIdMatchFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw Exception(FormatMessage(QStringLiteral("Cannot read file \"%s\". %s"), {shown, file.errorString()}));

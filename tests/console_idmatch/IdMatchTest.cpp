@@ -2,9 +2,18 @@
 // collection tick, the download's records, the upload loop and the file load.
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "ConsoleFixture.h"
 #include "FakeIdMatch.h"
@@ -418,6 +427,65 @@ TEST_F(IdMatchTest, LoadFromFileRefusesWhatIsNoList) {
     Click("BitBtn34");
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(List(), QStringList{"1*E00401000000A001"});
+}
+
+// A pipe, a socket or a device is refused at once, without being opened: opening a pipe waits for
+// a writer and would hold the window.
+TEST_F(IdMatchTest, LoadFromFileRefusesWhatIsNoFileWithoutBlocking) {
+    test::TempDir dir;
+    const std::string fifo = dir / "pipe.txt", socketPath = dir / "socket.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+
+    // Sees whether the loader opens the pipe: a writer's non-blocking open succeeds only while a
+    // reader has it open or waits in open. It also lets a waiting reader go, so that a loader
+    // that blocks fails this test instead of hanging it.
+    std::atomic<bool> done{false}, opened{false};
+    struct Joined {
+        std::atomic<bool> &done;
+        std::thread thread;
+        ~Joined() {
+            done = true;
+            thread.join();
+        }
+    } watchdog{done, std::thread([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                opened = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    })};
+
+    struct Case {
+        std::string path;
+        const char *kind;
+    };
+    const Case cases[] = {{fifo, "a named pipe"}, {socketPath, "a socket"}, {"/dev/null", "a device"},
+                          {dir.Path(), "a folder"}};
+    SetList({"1*E00401000000A001"});
+    form->Label32->SetCaption(QStringLiteral("1"));
+    for (const Case &c : cases) {
+        errors.clear();
+        ChooseFile(c.path);
+        Click("BitBtn34");
+        ASSERT_EQ(errors.size(), 1u) << c.path << ": " << LastMessage();
+        EXPECT_EQ(errors[0], "Cannot open file \"" + c.path + "\". It is " + c.kind + ", not a regular file.");
+        EXPECT_EQ(List(), QStringList{"1*E00401000000A001"}) << c.path;
+        EXPECT_EQ(Count(), "1") << c.path;
+        EXPECT_EQ(Messages().size(), 1u) << "nothing logged for " << c.path;
+    }
+    ::close(sock);
+    EXPECT_FALSE(opened) << "the pipe was opened";
 }
 
 }  // namespace
