@@ -420,4 +420,18 @@ TEST_F(IdMatchTest, LoadFromFileRefusesWhatIsNoList) {
     EXPECT_EQ(List(), QStringList{"1*E00401000000A001"});
 }
 
+// Enter on the page, outside the list, clicks "Start"; Stop ends the collection again.
+TEST_F(IdMatchTest, EnterStartsTheCollection) {
+    Connect();
+    ChoosePage(form->PageControl1, 3);
+    QApplication::processEvents();
+    Press(form->RadioGroup4->Button(0), Qt::Key_Return);
+    EXPECT_TRUE(form->Timer7->Enabled());
+    EXPECT_FALSE(form->BitBtn39->Enabled());
+    EXPECT_TRUE(form->BitBtn40->Enabled());
+    Click("BitBtn40");
+    EXPECT_FALSE(form->Timer7->Enabled());
+    EXPECT_TRUE(errors.empty());
+}
+
 }  // namespace
