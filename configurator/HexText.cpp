@@ -2,8 +2,10 @@
 
 namespace {
 
+// The whole character code decides which offset applies; only the result is cut to 8 bits,
+// so a pasted character beyond Latin-1 is not mistaken for a digit.
 uint8_t DigitValue(QChar c) {
-    const auto code = static_cast<uint8_t>(c.unicode());
+    const unsigned code = c.unicode();
     return static_cast<uint8_t>(code < ':' ? code - 48 : code - 55);
 }
 

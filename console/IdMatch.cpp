@@ -132,6 +132,7 @@ void TForm1::BindIdMatchPage() {
     BitBtn40->OnClick = Bind(&TForm1::BitBtn40Click);
 
     Timer7 = new TTimer(this);
+    Timer7->setObjectName(QStringLiteral("Timer7"));
     Timer7->SetInterval(100);
     Timer7->OnTimer = Bind(&TForm1::Timer7Timer);
 

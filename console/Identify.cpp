@@ -55,6 +55,9 @@ void TForm1::BindIdentificationPage() {
     Timer1 = new TTimer(this);
     Timer3 = new TTimer(this);
     Timer4 = new TTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer3->setObjectName(QStringLiteral("Timer3"));
+    Timer4->setObjectName(QStringLiteral("Timer4"));
 
     // ISO 18000-6B
     BitBtn1->OnClick = Bind(&TForm1::BitBtn1Cick);

@@ -17,18 +17,24 @@
 //   GroupBox16  "TID Identification"   GEN2 Function / Extended Function
 //   GroupBox17  "Content List"         GEN2 Function / Extended Function
 //   GroupBox6   "Epc Length"           GEN2 Function / Extended Function
-// Whole tabs without groups yet: TabSheet12 (ISO Multiple Byte Operation), TabSheet5 (GEN2
-// Security Function), TabSheet13 (GEN2 Multiple Byte Operation), TabSheet3 (Off-Line Function),
-// TabSheet7 (ID Match), TabSheet8 (I/O Operation). The lower right corner of every page, about
-// 100 x 40 pixels, belongs to the Quit button.
+//   GroupBox14  "Access Password"      GEN2 Function / Security Function       (TabSheet5)
+//   GroupBox15  "Kill  Password"       GEN2 Function / Security Function
+//   GroupBox13  "EAS Function"         GEN2 Function / Security Function
+//   GroupBox10  "LOCK Operation"       GEN2 Function / Security Function
+//   GroupBox18  "Off-Line Setting"     Off-Line Function                       (TabSheet3)
+// Tabs whose controls lie on the page itself: TabSheet12 (ISO Multiple Byte Operation),
+// TabSheet13 (GEN2 Multiple Byte Operation), TabSheet7 (ID Match), TabSheet8 (I/O Operation).
+// The lower right corner of every page, about 100 x 40 pixels, belongs to the Quit button.
 //
 // A page joins the frame like this:
-// - its controls go into the .ui inside their group box;
+// - its controls go into the .ui, inside their group box where the page has groups;
 // - its operation buttons join the link-bound set by name alone (see kLinkBoundButtons in
 //   Main.cpp), so Connect enables them and Disconnect and Reset disable them;
 // - its handlers are bound in its own Bind...Page() routine, called by the constructor;
-// - what the window's show handler prepares for it is done in FormShow, guarded on the
-//   control being in the layout.
+// - what the window's show handler prepares for it is done by FormShow, through the page's own
+//   Show...Page() routine where it has one;
+// - where Enter must not fall on whichever default button comes first, its group box or page
+//   names the one it clicks (DefaultButton in the .ui).
 #pragma once
 
 #include <QString>

@@ -25,6 +25,7 @@ TDateTime ToDateTime(const ReaderDateTime &t) {
 
 void TForm1::BindOffLinePage() {
     SaveDialog1 = new TSaveDialog(this);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->SetFilter(QStringLiteral("Any File(*.*)|*.*|Text File(*.Txt)|*.Txt"));
 
     PopupMenu1 = new TPopupMenu(this);

@@ -5,7 +5,9 @@
 // Every operation is one call on whatever tag the reader singles out; the edits are read only
 // when their button is pressed. Enter in a password edit clicks its own group's "Set" (the
 // layout names it the group's default button) and never reaches "Kill", which is kept out of
-// Enter's reach unless it has the focus itself.
+// Enter's reach unless it has the focus itself. Anywhere else while the tab is shown, the lock
+// areas included, Enter only queries the access password (the page's default button): a lock
+// choice confirmed with Enter writes, locks and kills nothing.
 #include "Main.h"
 
 #include <array>

@@ -18,9 +18,13 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 class TPageControl;
 
 // One page of a TPageControl; its Caption is the tab's text.
+// DefaultButton names the button of the page that Enter clicks while the page is shown and the
+// focus is neither on a button nor in a group box with its own default (see TForm); in a .ui:
+// <property name="DefaultButton" stdset="0"><string>BitBtn24</string></property>.
 class TTabSheet : public TControlOf<QWidget> {
     Q_OBJECT
     Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+    Q_PROPERTY(QString DefaultButton READ DefaultButton WRITE SetDefaultButton)
 public:
     explicit TTabSheet(QWidget *parent = nullptr);
     TPageControl *PageControl() const;
@@ -29,6 +33,11 @@ public:
     void SetCaption(const QString &caption);
     bool TabVisible() const;
     void SetTabVisible(bool on);
+    QString DefaultButton() const { return defaultButton_; }
+    void SetDefaultButton(const QString &name) { defaultButton_ = name; }
+
+private:
+    QString defaultButton_;
 };
 
 // Tabbed pages. OnChange fires only when the operator changes the page (a click on a tab, the

@@ -1,4 +1,5 @@
 #include "VclForms.h"
+#include "VclComCtrls.h"
 #include "VclStdCtrls.h"
 
 #include <QCloseEvent>
@@ -50,6 +51,24 @@ bool IsMemo(const QWidget *w) {
     return false;
 }
 
+bool NamesDefault(const TTabSheet *page) { return page && page->isVisible() && !page->DefaultButton().isEmpty(); }
+
+// The shown page whose own default button Enter takes, or null.
+TTabSheet *DefaultPage(const QWidget *form, QWidget *focus) {
+    for (QWidget *w = focus; w && w != form; w = w->parentWidget())
+        if (auto *page = qobject_cast<TTabSheet *>(w); NamesDefault(page)) return page;
+    TTabSheet *found = nullptr;
+    for (TTabSheet *page : form->findChildren<TTabSheet *>())
+        if (NamesDefault(page) && (!found || found->isAncestorOf(page))) found = page;
+    return found;
+}
+
+// The button a group or page names as its default, when Enter may click it now.
+TButton *NamedDefault(const QWidget *area, const QString &name) {
+    auto *b = area->findChild<TButton *>(name);
+    return b && b->isVisible() && b->isEnabled() ? b : nullptr;
+}
+
 }  // namespace
 
 TButton *TForm::DialogKeyTarget(int key) const {
@@ -66,9 +85,10 @@ TButton *TForm::DialogKeyTarget(int key, QWidget *focus) const {
              area = area->parentWidget()) {
             auto *group = qobject_cast<TGroupBox *>(area);
             if (!group || group->DefaultButton().isEmpty()) continue;
-            auto *b = group->findChild<TButton *>(group->DefaultButton());
-            return b && b->isVisible() && b->isEnabled() ? b : nullptr;
+            return NamedDefault(group, group->DefaultButton());
         }
+        // Then a shown page that names one, so Enter never falls on whichever comes first.
+        if (TTabSheet *page = DefaultPage(this, focus)) return NamedDefault(page, page->DefaultButton());
     }
     std::vector<TButton *> candidates;
     for (TButton *b : findChildren<TButton *>()) {

@@ -19,7 +19,9 @@ class TButton;
 //   visible cancel button (bkCancel, bkNo). When several qualify, the one in the innermost group
 //   box or page that also holds the focused control wins, else the first in tab order.
 //   A group box with a DefaultButton decides Enter for the controls inside it: that button when
-//   it is enabled and visible, else none.
+//   it is enabled and visible, else none. Outside such groups a shown page (TTabSheet) with a
+//   DefaultButton decides alike, wherever the focus is; the innermost page holding the focus
+//   first, else the innermost shown one.
 //   A key no button takes goes on to the focused control (an edit's OnKeyPress sees 13/27).
 // - Close() closes the window; OnClose runs first.
 // - FindControl<T>("Edit1") finds a control by its objectName.

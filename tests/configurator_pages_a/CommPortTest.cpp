@@ -296,6 +296,34 @@ TEST_F(CommPortTest, BoxesEnableTheirControls) {
     EXPECT_FALSE(f.CheckBox6->isEnabled());
 }
 
+// Unchecking "Client Mode", by a click or by a query of an even mode while it is checked,
+// disables the client controls again; that query then reads neither the client port (30) nor
+// the client address (26).
+TEST_F(CommPortTest, ClientModeOffDisablesTheClientControlsAndSkipsTheirItems) {
+    const Texts off{"-", "(off)", "(off)10000", "(off)", "(off)192", "(off)168", "(off)1", "(off)100"};
+    auto &f = Form();
+    f.CheckBox2->SetChecked(true);
+    ASSERT_EQ(ClientState()[1], "on");
+    f.CheckBox2->SetChecked(false);
+    EXPECT_EQ(ClientState(), off);
+
+    for (const uint8_t mode : {0, 2}) {
+        SCOPED_TRACE(int(mode));
+        f.CheckBox2->SetChecked(true);
+        auto answers = FactoryAnswers;
+        answers[6] = {mode};
+        Answers(answers);
+        const Run run = QueryPara();
+        EXPECT_EQ(run.calls.size(), FactoryAnswers.size());
+        for (const std::string &call : run.calls) {
+            EXPECT_NE(call.rfind("get 30 ", 0), 0u) << call;
+            EXPECT_NE(call.rfind("get 26 ", 0), 0u) << call;
+        }
+        EXPECT_EQ(run.logged, (Texts{"Query Communication Parameter Successfully !"}));
+        EXPECT_EQ(ClientState(), off);
+    }
+}
+
 TEST_F(CommPortTest, TypedInputAndClamps) {
     auto &f = Form();
     struct Case {

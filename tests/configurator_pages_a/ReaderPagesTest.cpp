@@ -388,6 +388,8 @@ TEST(HexText, TextToBytesAndBack) {
         {"1a", {0x3A}},                   // 16 + 42
         {"G0", {0x00}},                   // 16 x 16 in 8 bits
         {"0!", {0xF1}},                   // '!' counts 33 - 48, in 8 bits
+        {"\u0100" "0", {0x90}},            // U+0100 is no digit: 256 - 55, then 16 x 201 in 8 bits
+        {"0\u0130", {0xF9}},               // U+0130 is past ':' although its low byte is '0'
     };
     for (const auto &c : cases) EXPECT_EQ(HexTextToBytes(QString::fromUtf8(c.text)), c.bytes) << c.text;
 

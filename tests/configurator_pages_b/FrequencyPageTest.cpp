@@ -1,6 +1,7 @@
 // The Frequency page and the two frequency steps of Connect, on the recording fake.
 #include "ConfiguratorFixture.h"
 
+#include <QContextMenuEvent>
 #include <QSlider>
 
 namespace {
@@ -271,6 +272,40 @@ TEST_F(FrequencyPageTest, QueryReadsThePlanAndTheChannelChoice) {
         EXPECT_EQ(Form().TrackBar14->Position(), c.position);
         EXPECT_EQ(Form().Edit16->Text(), QString::number(c.position * 10));
     }
+}
+
+// A fixed channel of 0 read while "Hopping" is checked already runs the radio's click rule all
+// the same: the fixed-channel list goes back to its first entry, whether it was rebuilt or kept.
+TEST_F(FrequencyPageTest, HoppingReadWhileCheckedStillRunsItsClickRule) {
+    ConnectTo();   // hopping
+    ASSERT_TRUE(Form().RadioButton12->Checked());
+    Plan kept;
+    kept.points = {};
+    for (const Plan &p : {Plan{}, kept}) {
+        SCOPED_TRACE(p.points.empty() ? "lists kept" : "lists rebuilt");
+        Form().ComboBox13->SetItemIndex(7);
+        AnswerReload(p);
+        QueryPara();
+        EXPECT_TRUE(Form().RadioButton12->Checked());
+        EXPECT_FALSE(Form().ComboBox13->isEnabled());
+        EXPECT_EQ(Form().ComboBox13->ItemIndex(), 0);
+    }
+}
+
+// A right click on the hop set list pops its menu up.
+TEST_F(FrequencyPageTest, RightClickOnTheListPopsItsMenu) {
+    TForm1 &f = Form();
+    ShowPage(TForm1::TabRfParameter, TForm1::PageFrequency);
+    QWidget *area = f.CheckListBox1->viewport();
+    ASSERT_TRUE(area->isVisible());
+    int shown = 0;
+    QObject::connect(f.PopupMenu2, &QMenu::aboutToShow, f.PopupMenu2, [&shown] { ++shown; });
+    const QPoint at = area->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, area->mapToGlobal(at));
+    QApplication::sendEvent(area, &event);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(f.PopupMenu2->isVisible());
+    f.PopupMenu2->close();
 }
 
 TEST_F(FrequencyPageTest, FailedPointsReadKeepsTheListsAndTheirMarks) {

@@ -77,22 +77,28 @@ TEST(HexText, Renderers) {
     EXPECT_EQ(TForm1::BytesToHex(bytes, -3, true).toStdString(), "");
 }
 
-// The start steps for the page controls: run here on stand-ins when a page is not built yet.
-TEST_F(LogTest, ShowPreparesThePageControls) {
-    auto ensure = [&](auto *type, const char *name, QWidget *parent) {
-        using T = std::remove_pointer_t<decltype(type)>;
-        T *control = form->FindControl<T>(QString::fromLatin1(name));
-        if (!control) {
-            control = new T(parent);
-            control->setObjectName(QString::fromLatin1(name));
-        }
-        return control;
+// Controls made in code rather than in the layout carry their designer names too.
+TEST_F(LogTest, ControlsMadeInCodeAreFoundByTheirNames) {
+    const std::vector<std::pair<const char *, QObject *>> made{
+        {"Timer1", form->Timer1},         {"Timer3", form->Timer3},         {"Timer4", form->Timer4},
+        {"Timer6", form->Timer6},         {"Timer7", form->Timer7},         {"SaveDialog1", form->SaveDialog1},
+        {"OpenDialog1", form->OpenDialog1}, {"PopupMenu1", form->PopupMenu1}, {"PopupMenu2", form->PopupMenu2},
+        {"PopupMenu3", form->PopupMenu3}, {"PopupMenu4", form->PopupMenu4}, {"PopupMenu5", form->PopupMenu5},
+        {"PopupMenu6", form->PopupMenu6},
     };
-    auto *isoData = ensure(static_cast<TComboBox *>(nullptr), "ComboBox13", form->TabSheet11);
-    auto *isoIn = ensure(static_cast<TMemo *>(nullptr), "Memo4", form->TabSheet12);
-    auto *isoOut = ensure(static_cast<TMemo *>(nullptr), "Memo5", form->TabSheet12);
-    auto *gen2In = ensure(static_cast<TMemo *>(nullptr), "Memo6", form->TabSheet13);
-    auto *gen2Out = ensure(static_cast<TMemo *>(nullptr), "Memo7", form->TabSheet13);
+    for (const auto &[name, control] : made) {
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_EQ(form->findChild<QObject *>(QString::fromLatin1(name)), control) << name;
+    }
+}
+
+// The start steps for the page controls, on the pages' own controls.
+TEST_F(LogTest, ShowPreparesThePageControls) {
+    TComboBox *isoData = form->ComboBox13;
+    TMemo *isoIn = form->Memo4, *isoOut = form->Memo5, *gen2In = form->Memo6, *gen2Out = form->Memo7;
+    isoData->Items()->Clear();
+    isoIn->Lines()->Clear();
+    gen2In->Lines()->Clear();
     isoOut->Lines()->Add(QStringLiteral("old"));
     gen2Out->Lines()->Add(QStringLiteral("old"));
     ChoosePage(form->PageControl1, 1);

@@ -488,4 +488,18 @@ TEST_F(IdMatchTest, LoadFromFileRefusesWhatIsNoFileWithoutBlocking) {
     EXPECT_FALSE(opened) << "the pipe was opened";
 }
 
+// Enter on the page, outside the list, clicks "Start"; Stop ends the collection again.
+TEST_F(IdMatchTest, EnterStartsTheCollection) {
+    Connect();
+    ChoosePage(form->PageControl1, 3);
+    QApplication::processEvents();
+    Press(form->RadioGroup4->Button(0), Qt::Key_Return);
+    EXPECT_TRUE(form->Timer7->Enabled());
+    EXPECT_FALSE(form->BitBtn39->Enabled());
+    EXPECT_TRUE(form->BitBtn40->Enabled());
+    Click("BitBtn40");
+    EXPECT_FALSE(form->Timer7->Enabled());
+    EXPECT_TRUE(errors.empty());
+}
+
 }  // namespace

@@ -315,4 +315,26 @@ TEST_F(OffLinePageTest, RelaysAreSetAndReadByTheirBits) {
     EXPECT_TRUE(errors.empty());
 }
 
+// Enter on a choice of the page clicks the page's default button: "Set" on "Off-Line Function",
+// "Setup" on "I/O Operation".
+TEST_F(OffLinePageTest, EnterClicksThePagesDefaultButton) {
+    Connect();
+    ChoosePage(form->PageControl1, 2);
+    QApplication::processEvents();
+    form->RadioButton12->setChecked(true);
+    Press(form->RadioButton12, Qt::Key_Return);
+    EXPECT_EQ(fake::Names(), (std::vector<std::string>{"SetOLEnable"}));
+    ASSERT_EQ(fake::Calls().size(), 1u);
+    EXPECT_EQ(fake::Calls()[0].args, (std::vector<int64_t>{1, 0}));
+    EXPECT_EQ(LastMessage(), "Setup Off-Line Function Successfully !");
+
+    ChoosePage(form->PageControl1, 4);
+    QApplication::processEvents();
+    fake::ClearCalls();
+    Press(form->RadioGroup1->Button(0), Qt::Key_Return);
+    EXPECT_EQ(fake::Names(), (std::vector<std::string>{"SetRelayState"}));
+    EXPECT_EQ(LastMessage(), "Setup Relay State Successfully !");
+    EXPECT_TRUE(errors.empty());
+}
+
 }  // namespace

@@ -409,6 +409,68 @@ TEST_F(LinkedSecurityTest, EnterOnTheLockAreasNeverKills) {
     }
 }
 
+// Enter on a control that no group gives a default (the lock areas) queries the access password
+// and does nothing else: an operator confirming a lock choice writes, locks and kills nothing.
+class SecurityEnterTest : public LinkedSecurityTest, public testing::WithParamInterface<const char *> {};
+
+TEST_P(SecurityEnterTest, EnterOutsideTheGroupDefaultsQueriesTheAccessPassword) {
+    SetPasswords("11", "22", "33", "9721");
+    for (TCheckBox *box : {form->CheckBox1, form->CheckBox2, form->CheckBox3, form->CheckBox4, form->CheckBox5})
+        box->SetChecked(true);
+    Choose(form->ComboBox8, 3);
+    fake::ClearCalls();
+    fake::Push("Gen2GetAccessPassword", {0, ValueBytes(4321), -1});
+    const size_t before = Messages().size();
+    QWidget *focus = Get(GetParam());
+    Press(focus, Qt::Key_Return);
+    ASSERT_TRUE(focus->hasFocus());
+    EXPECT_EQ(fake::Names(), Names{"Gen2GetAccessPassword"});
+    ASSERT_EQ(fake::Calls().size(), 1u);
+    EXPECT_EQ(fake::Calls()[0].args, (Args{1, 11, 1, 0, 1}));
+    EXPECT_EQ(Messages().size(), before + 1);
+    EXPECT_EQ(LastMessage(), "Query Access Password Successfully !");
+    EXPECT_EQ(Text("Edit19"), "4321");
+    EXPECT_TRUE(errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(LockAreas, SecurityEnterTest,
+                         testing::Values("CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "CheckBox5", "ComboBox6",
+                                         "ComboBox7", "ComboBox8", "ComboBox9", "ComboBox10"),
+                         [](const auto &p) { return std::string(p.param); });
+
+// With "Get" disabled Enter there clicks nothing at all rather than some other button of the tab;
+// a frame control takes the tab's query too while the tab is shown.
+TEST_F(LinkedSecurityTest, EnterOutsideTheGroupsTakesOnlyTheQuery) {
+    form->CheckBox3->SetChecked(true);
+    fake::ClearCalls();
+    form->BitBtn24->SetEnabled(false);
+    Press(form->ComboBox12, Qt::Key_Return);
+    Press(form->CheckBox3, Qt::Key_Return);
+    Press(form->ComboBox8, Qt::Key_Return);
+    EXPECT_TRUE(fake::Calls().empty());
+
+    form->BitBtn24->SetEnabled(true);
+    Press(form->ComboBox12, Qt::Key_Return);
+    EXPECT_EQ(fake::Names(), Names{"Gen2GetAccessPassword"});
+}
+
+// Esc runs "Lock" by its cancel role even before any Connect: the call goes out on handle 0 and
+// its failure is not logged.
+TEST_F(SecurityTest, WithoutALinkEscapeLocksOnHandleZeroAndLogsNothing) {
+    ShowTab();
+    form->CheckBox3->SetChecked(true);
+    Choose(form->ComboBox8, 3);
+    const size_t before = Messages().size();
+    fake::PushStatus("Gen2LockTag", READER_ERR_HANDLE);
+    Press(form->CheckBox3, Qt::Key_Escape);
+    EXPECT_EQ(fake::Names(), Names{"Gen2LockTag"});
+    ASSERT_EQ(fake::Calls().size(), 1u);
+    EXPECT_EQ(fake::Calls()[0].args, (Args{0, 9721, 1, 0, 1}));
+    EXPECT_EQ(fake::Calls()[0].data, (Bytes{0, 0, 0, 0, 3, 3, 0, 0, 0, 0}));
+    EXPECT_EQ(Messages().size(), before);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(SecurityTest, WithoutALinkEnterInAPasswordEditClicksNothing) {
     ShowTab();
     for (const char *edit : {"Edit17", "Edit19", "Edit20", "Edit21"}) Press(Get(edit), Qt::Key_Return);

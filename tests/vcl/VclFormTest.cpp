@@ -20,6 +20,9 @@ namespace {
 // "Kill" button kept out of Enter's reach, a fourth with two OK buttons of which it names the
 // second its default, a plain button, a cancel button and a memo.
 // Page 1 holds an edit, a Yes button and a No button.
+// Page 2 names "query" its default; it holds "write" (an OK button before it), a group with its
+// own default and one without, which holds a check box and a No button. An edit of the form lies
+// outside the pages.
 class KeysTest : public ShownForm {
 protected:
     void SetUp() override {
@@ -59,6 +62,21 @@ protected:
         Make<TEdit>(p1, "edit1", 10, 20);
         Make<TBitBtn>(p1, "yes1", 10, 60)->SetKind(bkYes);
         Make<TBitBtn>(p1, "no1", 120, 60)->SetKind(bkNo);
+        auto *p2 = new TTabSheet;
+        pages->addTab(p2, QStringLiteral("Third"));
+        p2->SetDefaultButton(QStringLiteral("query"));
+        Make<TBitBtn>(p2, "write", 10, 10)->SetKind(bkOK);
+        auto *g = Make<TGroupBox>(p2, "G", 10, 50);
+        g->resize(180, 100);
+        g->SetDefaultButton(QStringLiteral("groupOk"));
+        Make<TEdit>(g, "editG", 10, 20);
+        Make<TBitBtn>(g, "groupOk", 10, 60)->SetKind(bkOK);
+        auto *h = Make<TGroupBox>(p2, "H", 200, 50);
+        h->resize(180, 100);
+        Make<TCheckBox>(h, "checkH", 10, 20);
+        Make<TBitBtn>(h, "lockNo", 10, 60)->SetKind(bkNo);
+        Make<TBitBtn>(p2, "query", 10, 160)->SetKind(bkOK);
+        Make<TEdit>(form, "editFrame", 400, 0)->raise();
         for (TButton *btn : form->findChildren<TButton *>())
             btn->OnClick = [this](TObject *s) { clicked << static_cast<QWidget *>(s)->objectName(); };
         Show();
@@ -119,7 +137,14 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyRoute{"MemoKeepsEscape", 0, "memo", "", Qt::Key_Escape, ""},
                       KeyRoute{"HiddenPageButtonsAreOutOfReach", 1, "edit1", "", Qt::Key_Return, "yes1"},
                       KeyRoute{"NoIsACancelButton", 1, "edit1", "", Qt::Key_Escape, "no1"},
-                      KeyRoute{"NoEnabledCancelNoClick", 0, "editA", "cancel", Qt::Key_Escape, ""}),
+                      KeyRoute{"NoEnabledCancelNoClick", 0, "editA", "cancel", Qt::Key_Escape, ""},
+                      KeyRoute{"PageDefaultTakesEnterOutsideTheGroups", 2, "checkH", "", Qt::Key_Return, "query"},
+                      KeyRoute{"PageDefaultFromOutsideThePage", 2, "editFrame", "", Qt::Key_Return, "query"},
+                      KeyRoute{"GroupDefaultWinsOverThePageDefault", 2, "editG", "", Qt::Key_Return, "groupOk"},
+                      KeyRoute{"FocusedButtonBeatsThePageDefault", 2, "write", "", Qt::Key_Return, "write"},
+                      KeyRoute{"DisabledPageDefaultClicksNothingElse", 2, "checkH", "query", Qt::Key_Return, ""},
+                      KeyRoute{"PageDefaultLeavesEscapeAlone", 2, "checkH", "", Qt::Key_Escape, "lockNo"},
+                      KeyRoute{"HiddenPageDefaultIsOutOfReach", 0, "editFrame", "", Qt::Key_Return, "okA"}),
     [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(KeysTest, KeyNoButtonTakesReachesTheEdit) {
