@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -268,6 +269,40 @@ void RawSimPty(benchmark::State &state) {
 void LinkVsRawTcp(benchmark::State &state) { LinkVsRaw<false>(state); }
 void LinkVsRawPty(benchmark::State &state) { LinkVsRaw<true>(state); }
 
+double ThreadCpuMs() {
+    rusage u;
+    getrusage(RUSAGE_THREAD, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// What a reader answering with an endless flood of garbage costs the calling thread: the CPU time of
+// one call that fails at the default time-out, next to its wall time.
+void GarbageFloodTcp(benchmark::State &state) {
+    unsetenv("READER_TIMEOUT_MS");
+    test::SimProcess sim({"--fault", "garbage"});
+    ReaderHandle h = 0;
+    if (OpenReader(&h, PORT_TCPIP, sim.Address().c_str()) != READER_OK) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    std::vector<double> cpu, wall;
+    for (auto _ : state) {
+        // After a time-out the link waits only briefly: a fresh handle gives each call the whole time-out.
+        CloseReader(h);
+        OpenReader(&h, PORT_TCPIP, sim.Address().c_str());
+        VersionRecord v;
+        const auto t0 = Clock::now();
+        const double c0 = ThreadCpuMs();
+        benchmark::DoNotOptimize(GetFirmwareVersion(h, &v));
+        cpu.push_back(ThreadCpuMs() - c0);
+        wall.push_back(Us(t0, Clock::now()) / 1e3);
+        state.SetIterationTime(wall.back() / 1e3);
+    }
+    CloseReader(h);
+    state.counters["cpu_ms"] = Median(cpu);
+    state.counters["wall_ms"] = Median(wall);
+}
+
 BENCHMARK(RawTcp)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawSimTcp)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(LibraryTcp)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -276,6 +311,7 @@ BENCHMARK(RawSimPty)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(LibraryPty)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(LinkVsRawTcp)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(LinkVsRawPty)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(GarbageFloodTcp)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

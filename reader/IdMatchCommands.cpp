@@ -2,8 +2,6 @@
 // its collection.
 #include <cstdint>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <vector>
 
 #include "PayloadsIdMatch.h"
@@ -16,30 +14,24 @@ namespace {
 
 constexpr uint8_t kMoreFollow = 2;
 
-// Where each handle's unfinished upload goes on: the next record and the list it comes from.
-struct UploadCursor {
-    uint32_t next = 0;
-    uint16_t generation = 0;
-};
-std::mutex gUploadLock;
-std::map<ReaderHandle, UploadCursor> gUploads;
+using rdr::UploadCursor;
 
-bool TakeCursor(ReaderHandle handle, UploadCursor &cursor) {
-    std::lock_guard<std::mutex> lock(gUploadLock);
-    auto it = gUploads.find(handle);
-    if (it == gUploads.end()) return false;
-    cursor = it->second;
+// The cursor lives with the handle and is only touched while the call holds it, so calls from two
+// threads on one handle take turns with their pages and the cursor alike.
+bool TakeCursor(rdr::Hold &hold, UploadCursor &cursor) {
+    if (!hold || !hold.Upload().active) return false;
+    cursor = hold.Upload();
     return true;
 }
 
-void KeepCursor(ReaderHandle handle, const UploadCursor &cursor) {
-    std::lock_guard<std::mutex> lock(gUploadLock);
-    gUploads[handle] = cursor;
+void KeepCursor(rdr::Hold &hold, const UploadCursor &cursor) {
+    if (!hold) return;
+    hold.Upload() = cursor;
+    hold.Upload().active = true;
 }
 
-void DropCursor(ReaderHandle handle) {
-    std::lock_guard<std::mutex> lock(gUploadLock);
-    gUploads.erase(handle);
+void DropCursor(rdr::Hold &hold) {
+    if (hold) hold.Upload() = UploadCursor{};
 }
 
 ReaderStatus Empty(const char *call, std::span<const uint8_t> reply) {
@@ -65,23 +57,25 @@ extern "C" {
 
 READER_EXPORT ReaderStatus READER_API GetIdmData(ReaderHandle handle, uint8_t *more, uint32_t *count,
                                                  TagRecord *records) {
+    // Held for every page of this call and its cursor.
+    rdr::Hold hold(handle);
     if (!more || !count || !records) {
         if (count) *count = 0;
         if (more) *more = 0;
-        DropCursor(handle);
+        DropCursor(hold);
         return rdr::Fail(READER_ERR_ARGUMENT, "GetIdmData", "null flag, count or records");
     }
     auto fail = [&](ReaderStatus s) {
         *count = 0;
         *more = 0;
-        DropCursor(handle);
+        DropCursor(hold);
         return s;
     };
     if (*count == 0) return fail(rdr::Fail(READER_ERR_ARGUMENT, "GetIdmData", "asked for no record"));
     const uint32_t asked = std::min<uint32_t>(*count, idm::kMaxRecords);
 
     UploadCursor cursor;
-    const bool resume = *more == kMoreFollow && TakeCursor(handle, cursor);
+    const bool resume = *more == kMoreFollow && TakeCursor(hold, cursor);
     if (!resume) cursor = UploadCursor{};
     bool known = resume;
     idm::Page page{cursor.generation, 0};
@@ -106,10 +100,10 @@ READER_EXPORT ReaderStatus READER_API GetIdmData(ReaderHandle handle, uint8_t *m
     cursor.generation = page.generation;
     if (cursor.next < page.total) {
         *more = kMoreFollow;
-        KeepCursor(handle, cursor);
+        KeepCursor(hold, cursor);
     } else {
         *more = 0;
-        DropCursor(handle);
+        DropCursor(hold);
     }
     return READER_OK;
 }
@@ -120,6 +114,8 @@ READER_EXPORT ReaderStatus READER_API SetIdmData(ReaderHandle handle, uint8_t mo
     if (!idm::ValidIdLength(idLength)) return rdr::Fail(READER_ERR_ARGUMENT, "SetIdmData", "ID length not 8 or 12");
     if (count > idm::kMaxRecords) return rdr::Fail(READER_ERR_ARGUMENT, "SetIdmData", "more than 2001 records");
     if (count && !records) return rdr::Fail(READER_ERR_ARGUMENT, "SetIdmData", "null records");
+    // Begin, parts and end of one download, with no call of another thread on the handle between.
+    const rdr::Hold hold(handle);
 
     uint8_t begin[idm::kBeginRequest] = {idLength};
     idm::PutU16(begin + 1, count);

@@ -32,6 +32,12 @@ int64_t NowUs() {
     return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
+// The rate at which a reply over TCP is allowed to come in once it has begun.
+constexpr uint32_t kTcpPaceBaud = 4800;
+
+// Microseconds `bytes` bytes take at `baud` (8N1: ten bits each).
+int64_t UsAt(uint32_t baud, size_t bytes) { return int64_t(bytes) * 10 * 1000000 / baud; }
+
 // Milliseconds left until `deadline` (microseconds), rounded up so that a wait never ends early.
 int LeftMs(int64_t deadline) {
     const int64_t left = deadline - NowUs();
@@ -101,7 +107,7 @@ int64_t NowMs() { return NowUs() / 1000; }
 Link::Link(int fd, bool socket, std::string name, uint32_t baud)
     : fd_(fd), socket_(socket), name_(std::move(name)), baud_(baud) {}
 
-int64_t Link::LineUs(size_t bytes) const { return baud_ ? int64_t(bytes) * 10 * 1000000 / baud_ : 0; }
+int64_t Link::LineUs(size_t bytes) const { return baud_ ? UsAt(baud_, bytes) : 0; }
 
 Link::~Link() {
     if (fd_ >= 0) close(fd_);
@@ -305,18 +311,24 @@ ReaderStatus Link::Exchange(uint8_t station, uint8_t command, std::span<const ui
     const size_t size = proto::EncodeInto(station, sequence, command, request, tx_);
     // On a serial line the reply can only begin once the request is out, and takes its own time to
     // come in: the reply must begin within the wait, and may go on, while its bytes keep coming, up
-    // to the time the largest frame takes on the line.
+    // to the time the largest frame takes on the line. Over TCP the reader may itself sit behind a
+    // slow line (or send slowly), so a reply under way gets as long as the largest frame takes at
+    // kTcpPaceBaud. Either way the wait ends at `limit`, whatever the peer sends.
     const int64_t sent = start + LineUs(size);
     const int64_t deadline = sent + int64_t(waitMs) * 1000;
-    const int64_t limit = deadline + LineUs(proto::kMaxFrame);
+    const int64_t limit = deadline + (baud_ ? LineUs(proto::kMaxFrame) : UsAt(kTcpPaceBaud, proto::kMaxFrame));
     const int64_t idleUs = std::min<int64_t>(int64_t(waitMs) * 1000, std::max<int64_t>(200000, LineUs(40)));
     if (ReaderStatus s = Write(tx_, size, deadline, why)) return s;
 
     proto::DecodeStatus dropped = proto::DecodeStatus::kOk;
     bool otherReply = false;
     int64_t lastBytes = -1;
+    // Past the deadline only the frame then under way may finish: once anything is dropped after
+    // it, a babbling peer gets no more time.
+    bool overtime = true;
     for (;;) {
         const proto::ReplyScan scan = proto::FindReply(std::span<const uint8_t>(rx_, used_), command, station, sequence);
+        if (scan.consumed > 0 && lastBytes >= deadline) overtime = false;
         dropped = proto::Worse(dropped, scan.dropped);
         otherReply = otherReply || scan.otherReply;
         switch (scan.status) {
@@ -340,7 +352,7 @@ ReaderStatus Link::Exchange(uint8_t station, uint8_t command, std::span<const ui
         used_ -= scan.consumed;
 
         int64_t until = deadline;
-        if (baud_ && used_ > 0 && lastBytes >= 0) until = std::max(deadline, std::min(limit, lastBytes + idleUs));
+        if (overtime && used_ > 0 && lastBytes >= 0) until = std::max(deadline, std::min(limit, lastBytes + idleUs));
         const int left = LeftMs(until);
         if (left == 0) {
             // A reader that sent nothing of use gets only a short wait next time; one that answered

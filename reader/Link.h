@@ -28,8 +28,8 @@ public:
                                    std::string &why);
 
     // Sends one request and waits for its reply: up to `timeoutMs` for the reply to begin, or only
-    // kProbeMs while the reader has not answered since a time-out; on a serial line longer while
-    // the bytes of a reply keep coming (see PROTOCOL.md). On READER_OK `reply` views the reply
+    // kProbeMs while the reader has not answered since a time-out; longer while the bytes of a
+    // reply under way keep coming, within a bound of its own (see PROTOCOL.md). On READER_OK `reply` views the reply
     // payload after the device status byte, in this link's own buffer, valid until the next
     // exchange on this link; `device` is that status byte. `why` gets a plain reason for a failure.
     ReaderStatus Exchange(uint8_t station, uint8_t command, std::span<const uint8_t> request, int timeoutMs,

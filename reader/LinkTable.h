@@ -1,6 +1,7 @@
 // The library's table of open links, for the link calls (OpenReader, CloseReader, ...).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -11,10 +12,15 @@ namespace rdr {
 
 // Files a new link under a fresh handle; handles are never reused within a process.
 ReaderHandle AddLink(std::unique_ptr<Link> link);
-// Closes the link of `handle`; false when there is none.
+// Takes `handle` out of the table, waits for a call in progress on it, then closes its link and
+// frees all it kept; false when there is none.
 bool RemoveLink(ReaderHandle handle);
 bool HasLink(ReaderHandle handle);
 
+// Handles whose state still lives (open, or closed while a call on them is still being let go).
+size_t LiveHandles();
+
+// Process-wide: every handle addresses the station chosen last.
 void SetStation(uint8_t station);
 uint8_t Station();
 

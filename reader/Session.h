@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 
 #include "Reader.h"
@@ -10,9 +11,40 @@
 namespace rdr {
 
 // Reads a reply payload (after the device status byte) into the caller's buffers; returns
-// READER_OK or the failure the call reports. It runs while the link is held, so the bytes it sees
-// stay valid and no other call on any handle can come between.
+// READER_OK or the failure the call reports. It runs while the handle is held, so the bytes it
+// sees stay valid and no other call on the same handle can come between.
 using ReplyDecoder = std::function<ReaderStatus(std::span<const uint8_t> reply)>;
+
+// Where a handle's unfinished upload of the ID-match list goes on: the next record and the list it
+// comes from. Kept with the handle, so that CloseReader frees it with the link.
+struct UploadCursor {
+    bool active = false;
+    uint32_t next = 0;
+    uint16_t generation = 0;
+};
+
+struct HandleEntry;
+
+// Holds one open handle while it lives, for a call that spans several exchanges: other calls on the
+// same handle (and its CloseReader) wait until it is let go; calls on other handles go on. Exchanges
+// on the handle from the same thread meanwhile reuse the hold.
+class Hold {
+public:
+    explicit Hold(ReaderHandle handle);
+    ~Hold();
+    Hold(const Hold &) = delete;
+    Hold &operator=(const Hold &) = delete;
+
+    // False when the handle is not open (never opened, or closed, also while this one waited).
+    explicit operator bool() const;
+    // The handle's upload cursor; only while the hold is good.
+    UploadCursor &Upload();
+
+private:
+    friend ReaderStatus Exchange(ReaderHandle, uint8_t, std::span<const uint8_t>, const ReplyDecoder &);
+    ReaderHandle handle_;
+    std::shared_ptr<HandleEntry> entry_;
+};
 
 // Sends one request to the reader behind `handle` (addressed to the selected station), waits
 // within the exchange time-out for its reply and has `decode` read it before the link is let go.
