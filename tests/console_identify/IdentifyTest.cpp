@@ -233,7 +233,7 @@ TEST_F(IdentifyTest, StopAfterTheFirstOfFiveTicksLeavesFour) {
         EXPECT_TRUE(Button(r.start)->Enabled());
         EXPECT_FALSE(Button(r.stop)->Enabled());
         EXPECT_EQ(Edit(r.count)->Text().toStdString(), "4");
-        QTest::qWait(250);   // nothing more comes
+        QTest::qWait(250);   // nothing more comes in two and a half 100 ms ticks
         EXPECT_EQ(fake::CallsOf("IdentifyMultipleTagEx").size(), 1u);
     }
     // A later Start runs from what is left.
@@ -271,7 +271,7 @@ TEST_F(IdentifyTest, NoNumberAtStartShowsTheErrorAndDoesNothing) {
         EXPECT_TRUE(form->BitBtn13->Enabled());
         EXPECT_FALSE(form->BitBtn14->Enabled());
     }
-    QTest::qWait(60);
+    QTest::qWait(60);   // three ticks of the list's first interval ("10ms" runs at 20 ms)
     EXPECT_TRUE(fake::Calls().empty());
 }
 
@@ -288,7 +288,7 @@ TEST_F(IdentifyTest, NoNumberAtTheEndOfATickStopsTheRunWithStartStillDisabled) {
     EXPECT_FALSE(TimerOf(r)->Enabled());
     EXPECT_FALSE(Button(r.start)->Enabled());
     EXPECT_TRUE(Button(r.stop)->Enabled());
-    QTest::qWait(250);
+    QTest::qWait(250);   // two and a half 100 ms ticks, had the timer stayed on
     EXPECT_EQ(fake::CallsOf("IdentifyMultipleTagEx").size(), 2u);
     Click(r.stop);
     EXPECT_TRUE(Button(r.start)->Enabled());

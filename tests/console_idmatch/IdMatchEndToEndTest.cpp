@@ -42,7 +42,7 @@ TEST_F(IdMatchEndToEndTest, CollectDownloadClearAndLoadBack) {
     form->RadioGroup4->SetItemIndex(1);
     Click("BitBtn39");
     ASSERT_TRUE(WaitFor([&] { return List().size() == field.size(); }, 5000)) << List().join(' ').toStdString();
-    QTest::qWait(300);   // later ticks add nothing new
+    QTest::qWait(300);   // three more 100 ms ticks add nothing new
     Click("BitBtn40");
     EXPECT_FALSE(form->Timer7->Enabled());
     EXPECT_EQ(List(), field);

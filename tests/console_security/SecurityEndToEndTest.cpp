@@ -134,7 +134,7 @@ TEST_F(SecurityEndToEndTest, EasFlagTakesTheNewPasswordEdit) {
     // The poll runs against the reader without a line.
     const size_t before = Messages().size();
     Click("BitBtn20");
-    QTest::qWait(120);
+    QTest::qWait(120);   // two ticks of the 50 ms poll
     Click("BitBtn20");
     EXPECT_EQ(Messages().size(), before);
     EXPECT_TRUE(errors.empty());

@@ -353,7 +353,7 @@ TEST_F(LinkedSecurityTest, StartPollsTheAlarmUnseenAndStartAgainStops) {
     EXPECT_EQ(form->BitBtn20->Tag(), 0);
     EXPECT_FALSE(form->Timer6->Enabled());
     const size_t stopped = fake::CallsOf("Gen2EASAlarm").size();
-    QTest::qWait(150);
+    QTest::qWait(150);   // three ticks of the 50 ms poll, had it gone on
     EXPECT_EQ(fake::CallsOf("Gen2EASAlarm").size(), stopped);
     // Connect's own lines aside, the poll wrote nothing.
     for (const auto &m : Messages()) EXPECT_EQ(m.find("EAS"), std::string::npos) << m;

@@ -132,10 +132,12 @@ TEST(SaveDialog, AnyFileShowsEveryNameAndTextFileAnyCase) {
                 out.sort();
                 return out;
             };
-            (void)QTest::qWaitFor([&] { return enabledNames().size() >= row.shown.size(); }, 3000);
-            QTest::qWait(50);   // the model may still be adding rows
+            // The model lists the folder from a thread of its own: wait until it shows the
+            // names the filter lets through, however long its rows take to come.
+            const bool listed = QTest::qWaitFor([&] { return enabledNames() == row.shown; }, 3000);
             shown = enabledNames();
             dialog->reject();
+            EXPECT_TRUE(listed) << "the list never showed just the filtered names";
         });
         EXPECT_FALSE(save.Execute());
         EXPECT_EQ(shown, row.shown);

@@ -173,11 +173,11 @@ TEST(Timer, StartsDisabledAndTicksWhenEnabled) {
         if (++ticks == 3) timer.SetEnabled(false);
     };
     timer.SetInterval(1);
-    QTest::qWait(20);
+    QTest::qWait(20);   // twenty intervals: a disabled timer that ticked would have by now
     EXPECT_EQ(ticks, 0);
     timer.SetEnabled(true);
     QTRY_COMPARE_WITH_TIMEOUT(ticks, 3, 5000);
-    QTest::qWait(20);
+    QTest::qWait(20);   // twenty more intervals bring no fourth tick
     EXPECT_EQ(ticks, 3);
     EXPECT_FALSE(timer.Enabled());
 }
