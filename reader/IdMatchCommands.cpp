@@ -66,7 +66,8 @@ constexpr int kSettleTries = 3;
 
 // The end of download `token` (of `count` records) went out and its reply was lost (`lost`): asks
 // the end again, which the reader answers done for the download that replaced its list, then
-// looks at the list's generation, which is the token of the download that gave the list.
+// looks at the list's generation, which is the token of the download that gave the list. `lost`
+// stays the answer only when the reader cannot be asked at all.
 ReaderStatus SettleEnd(ReaderHandle handle, std::span<const uint8_t> end, uint16_t token, uint32_t count,
                        ReaderStatus lost) {
     const ReaderStatus again = rdr::Exchange(handle, proto::kCmdIdmDownloadEnd, end,
@@ -78,7 +79,9 @@ ReaderStatus SettleEnd(ReaderHandle handle, std::span<const uint8_t> end, uint16
         const ReaderStatus s = UploadPage("SetIdmData", handle, 0, 1, nullptr, page, first);
         if (s == READER_OK) {
             if (page.generation == token && page.total == count) return READER_OK;
-            return rdr::Fail(lost, "SetIdmData", "the end's reply was lost and the reader kept its old list");
+            // Told as the refused end it amounts to: the reader holds its old list.
+            return rdr::Fail(static_cast<ReaderStatus>(READER_ERR_DEVICE | unsigned(proto::kDevBadRequest)), "SetIdmData",
+                             "the end's reply was lost and the reader kept its old list");
         }
         if (s & READER_ERR_DEVICE) break;
     }

@@ -434,6 +434,7 @@ TEST(IdMatchCommands, ALostEndReplyStillReportsTheListTheReaderTook) {
 TEST(IdMatchCommands, ALostEndReplyIsSettledByAskingTheReader) {
     setenv("READER_TIMEOUT_MS", "300", 1);
     constexpr uint16_t kToken = 0x1234;
+    const auto kKept = ReaderStatus(READER_ERR_DEVICE | unsigned(proto::kDevBadRequest));
     struct Case {
         const char *name;
         int answeredEnd;           // the first end answered done (0 never, 1 the first, 2 the second)
@@ -444,8 +445,8 @@ TEST(IdMatchCommands, ALostEndReplyIsSettledByAskingTheReader) {
         {"first end answered", 1, 9, 3, READER_OK},
         {"repeated end answered", 2, 9, 3, READER_OK},
         {"list of this download", 0, kToken, 3, READER_OK},
-        {"old list stands", 0, 9, 3, READER_ERR_TIMEOUT},
-        {"another list of this generation", 0, kToken, 4, READER_ERR_TIMEOUT},
+        {"old list stands", 0, 9, 3, kKept},
+        {"another list of this generation", 0, kToken, 4, kKept},
     };
     const auto list = Epcs(3);
     for (const Case &c : cases) {
