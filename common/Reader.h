@@ -246,9 +246,12 @@ _Static_assert(sizeof(OffLineRecord) == 44, "OffLineRecord is a packed 44-byte r
 READER_EXPORT ReaderStatus READER_API SetOLEnable(ReaderHandle handle, uint8_t enable);
 /* Takes the oldest stored records out of the reader, at most *count of them (in) and never more
    than READER_MAX_OFFLINE_RECORDS; *count (out) is the number written to records. The reader
-   forgets them only once all have arrived. *more (may be null) becomes 1 when the reader still
-   holds records, else 0. On failure *count is 0, no record is written and the reader keeps
-   them all. */
+   is told to forget them only once all have arrived. *more (may be null) becomes 1 when the
+   reader still holds records, else 0. On failure *count is 0, no record is written and the
+   reader keeps them all. When the reply to the forget is lost (late, cut off, damaged, the link
+   gone) after the forget has been sent up to three times, the call still succeeds with the
+   records received, since the reader may have forgotten them: a record may then come again with
+   the next call (at worst twice), but none is ever lost. */
 READER_EXPORT ReaderStatus READER_API GetOLData(ReaderHandle handle, uint8_t *more, int32_t *count,
                                                 OffLineRecord *records);
 /* Relays 1..4 are bits 0..3. SetRelayState switches the relays of mask to their bits in state
@@ -271,13 +274,17 @@ READER_EXPORT ReaderStatus READER_API GetReaderDateTime(ReaderHandle handle, Rea
    count, in: the most records this call may deliver (1 or more; values above 2001 count as 2001).
    count, out: the records delivered, written to records[0..count-1]: type, antenna 0, ID length
    (8 for types 1 and 6, 12 for any other type), the ID bytes, zeros after them.
-   A failure writes no record and sets count and more to 0; the next call starts afresh. */
+   A failure writes no record and sets count and more to 0; the next call starts afresh. Pages
+   that do not follow on from each other, or whose list total changes, fail the call. */
 READER_EXPORT ReaderStatus READER_API GetIdmData(ReaderHandle handle, uint8_t *more, uint32_t *count,
                                                  TagRecord *records);
 /* Replaces the reader's ID-match list with count records (at most 2001; 0 empties it). mode must be
    1; idLength (8 or 12) is kept by the reader as the list's ID length. Of each record only the type
    and its ID bytes (8 for types 1 and 6, 12 for any other type) are read. The reader takes the new
-   list whole or not at all: a failed call leaves its old list. */
+   list whole or not at all. When the reply to the last step is lost, the call asks the reader
+   whether it took the list: success when it did, READER_ERR_DEVICE | 2 when its old list stands.
+   Only when the reader cannot be asked (the link gone, no answer at all) may a failed call
+   leave the reader with the new list. */
 READER_EXPORT ReaderStatus READER_API SetIdmData(ReaderHandle handle, uint8_t mode, uint8_t idLength,
                                                  uint32_t count, const TagRecord *records);
 /* Identifies the first tag of type (1, 4 or 6) in the field. On success id[0..] holds its ID and

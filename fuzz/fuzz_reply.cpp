@@ -10,7 +10,10 @@
 #include <memory>
 
 #include "Payloads.h"
+#include "PayloadsIdMatch.h"
+#include "PayloadsIso.h"
 #include "PayloadsOffLine.h"
+#include "PayloadsSecurity.h"
 #include "Protocol.h"
 
 namespace {
@@ -21,7 +24,9 @@ void Check(bool ok) {
 
 // The reply decoder of `command`, with buffers of exactly the capacity its callers give, on the heap
 // so that AddressSanitizer sees a write past them. `asked` is what the request asked: the length of
-// a parameter read, the word count of a Gen2 read, the head of a content list request.
+// a parameter read, the word count of a Gen2 read, the head of a content list request, the length
+// of an ISO read, the first index and most records of an upload page, the first serial and most
+// records of an off-line read.
 void DecodePayload(std::span<const uint8_t> reply, uint8_t command, const uint8_t *asked) {
     const uint8_t ask = asked[0];
     switch (command) {
@@ -62,11 +67,63 @@ void DecodePayload(std::span<const uint8_t> reply, uint8_t command, const uint8_
         break;
     }
     case proto::kCmdReadOffLine: {
-        const size_t wanted = ask % (payload::kMaxOffLinePerReply + 1);
+        // Any serial to read from; the low byte also gives the records wanted (100 for 0).
+        const uint32_t from = (uint32_t(asked[1]) << 24) | (uint32_t(asked[2]) << 16) | (uint32_t(asked[3]) << 8) | ask;
+        const size_t wanted = payload::kMaxOffLinePerReply - ask % (payload::kMaxOffLinePerReply + 1);
         auto records = std::make_unique<OffLineRecord[]>(wanted ? wanted : 1);
         payload::OffLineBatch batch;
-        if (payload::DecodeOffLineRecords(reply, 0, wanted, batch, records.get()) == READER_OK)
+        if (payload::DecodeOffLineRecords(reply, from, wanted, batch, records.get()) == READER_OK) {
             Check(batch.count <= wanted);
+            Check(batch.first >= from);
+        }
+        break;
+    }
+    case proto::kCmdGen2GetAccessPassword:
+    case proto::kCmdGen2GetKillPassword: {
+        auto value = std::make_unique<uint32_t>(0xA5A5A5A5u);
+        if (payload::DecodePassword(reply, value.get()) != READER_OK) Check(*value == 0xA5A5A5A5u);
+        break;
+    }
+    case proto::kCmdIsoRead: {
+        const uint32_t length = payload::GetU16(asked) % (payload::kIsoMaxRead + 1);
+        auto uid = std::make_unique<uint8_t[]>(payload::kIsoUid);
+        auto data = std::make_unique<uint8_t[]>(length ? length : 1);
+        payload::DecodeIsoRead(reply, length, uid.get(), data.get());
+        break;
+    }
+    case proto::kCmdIsoWrite:
+    case proto::kCmdIsoLock: {
+        auto uid = std::make_unique<uint8_t[]>(payload::kIsoUid);
+        payload::DecodeIsoUid(reply, uid.get());
+        break;
+    }
+    case proto::kCmdIdentifyOne: {
+        auto id = std::make_unique<uint8_t[]>(READER_IDENTIFY_ONE_BYTES);
+        payload::idm::DecodeIdentifyOne(reply, id.get());
+        break;
+    }
+    case proto::kCmdIdmUploadPage: {
+        namespace idm = payload::idm;
+        const uint32_t first = idm::GetU16(asked) % (idm::kMaxRecords + 1);
+        const uint32_t most = std::clamp<uint32_t>(idm::GetU16(asked + 2), 1, idm::kMaxRecords);
+        std::vector<TagRecord> out;
+        idm::Page page{};
+        if (idm::DecodePage(reply, first, most, nullptr, page, out) != READER_OK) {
+            Check(out.empty());
+            break;
+        }
+        const size_t n = out.size();
+        Check(n <= most && page.total <= idm::kMaxRecords && first + n <= page.total);
+        // The same page as a later page of that list passes again; of another list or another
+        // total it fails whole.
+        idm::Page again{};
+        Check(idm::DecodePage(reply, first, most, &page, again, out) == READER_OK && out.size() == 2 * n);
+        const size_t had = out.size();
+        const idm::Page otherList{uint16_t(page.generation + 1), page.total};
+        const idm::Page otherTotal{page.generation, page.total + 1};
+        Check(idm::DecodePage(reply, first, most, &otherList, again, out) != READER_OK);
+        Check(idm::DecodePage(reply, first, most, &otherTotal, again, out) != READER_OK);
+        Check(out.size() == had);
         break;
     }
     case proto::kCmdGetClock: {

@@ -50,7 +50,7 @@ const Seed kSeeds[] = {
     {"eas-alarm", proto::kCmdGen2EasAlarm, {}, {}},
     {"lock", proto::kCmdGen2Lock, {0x12, 0x34, 0x56, 0x78, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}, {}},
     {"kill", proto::kCmdGen2Kill, {0, 0, 0, 9}, {}},
-    {"iso-read", proto::kCmdIsoRead, {0, 0, 0, 0, 0, 16}, {}},
+    {"iso-read", proto::kCmdIsoRead, {0, 0, 0, 0, 0, 16}, {0, 16}},
     {"iso-write", proto::kCmdIsoWrite, {0, 0, 0, 20, 2, 0xAB, 0xCD}, {}},
     {"iso-lock", proto::kCmdIsoLock, {0, 0, 0, 30, 0, 0, 0, 11}, {}},
     {"set-off-line-mode", proto::kCmdSetOffLineEnable, {1}, {}},
@@ -66,7 +66,7 @@ const Seed kSeeds[] = {
      {0, 0, 0, 0, TAG_GEN2_EPC, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, TAG_GEN2_EPC, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13},
      {}},
     {"idm-download-end", proto::kCmdIdmDownloadEnd, {0, 0, 0, 2}, {}},
-    {"idm-upload-page", proto::kCmdIdmUploadPage, {0, 0, 0, 100}, {}},
+    {"idm-upload-page", proto::kCmdIdmUploadPage, {0, 0, 0, 100}, {0, 0, 0, 100}},
     {"reset", proto::kCmdReset, {}, {}},
 };
 
@@ -89,6 +89,7 @@ int main(int argc, char **argv) {
     Bytes all{0x00};  // every request in one stream, as the raw form of fuzz-request
     uint8_t sequence = 0;
     Bytes clock, token(2, 0);
+    Bytes download;  // begin, part and end in one framed input
     for (Seed s : kSeeds) {
         ++sequence;
         if (s.command == proto::kCmdSetClock) s.request = clock;
@@ -103,7 +104,15 @@ int main(int argc, char **argv) {
         Write(root / "request" / (std::string(s.name) + ".raw"), raw);
         Bytes framed{0x01, 0x01, s.command, uint8_t(s.request.size())};
         framed.insert(framed.end(), s.request.begin(), s.request.end());
+        // Framed, a download part or end carries token 0: fuzz-request puts in the last begin's.
+        if (s.command == proto::kCmdIdmDownloadPart || s.command == proto::kCmdIdmDownloadEnd) framed[4] = framed[5] = 0;
         Write(root / "request" / (std::string(s.name) + ".framed"), framed);
+        if (s.command == proto::kCmdIdmDownloadBegin || s.command == proto::kCmdIdmDownloadPart ||
+            s.command == proto::kCmdIdmDownloadEnd) {
+            download.insert(download.end(), framed.begin() + (s.command == proto::kCmdIdmDownloadBegin ? 0 : 1),
+                            framed.end());
+            if (s.command == proto::kCmdIdmDownloadEnd) Write(root / "request" / "download.framed", download);
+        }
         all.insert(all.end(), frame.begin(), frame.end());
 
         // fuzz-reply: command, station, sequence, four bytes asked, then the reader's reply.

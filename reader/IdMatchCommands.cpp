@@ -38,17 +38,45 @@ ReaderStatus Empty(const char *call, std::span<const uint8_t> reply) {
     return reply.empty() ? ReaderStatus(READER_OK) : rdr::Fail(READER_ERR_FRAME, call, "unexpected reply data");
 }
 
-// One upload page from `first`, at most `most` records, appended to `out`; with `generation` set
-// the page must come from that list.
-ReaderStatus UploadPage(ReaderHandle handle, uint32_t first, uint32_t most, const uint16_t *generation,
+// One upload page from `first`, at most `most` records, appended to `out`; with `known` set the
+// page must continue that list.
+ReaderStatus UploadPage(const char *call, ReaderHandle handle, uint32_t first, uint32_t most, const idm::Page *known,
                         idm::Page &page, std::vector<TagRecord> &out) {
     uint8_t request[idm::kPageRequest];
     idm::PutU16(request, first);
     idm::PutU16(request + 2, most);
     return rdr::Exchange(handle, proto::kCmdIdmUploadPage, request, [&](std::span<const uint8_t> reply) {
-        const ReaderStatus s = idm::DecodePage(reply, first, most, generation, page, out);
-        return s ? rdr::Fail(s, "GetIdmData", "malformed page, or a page of another list") : s;
+        const ReaderStatus s = idm::DecodePage(reply, first, most, known, page, out);
+        return s ? rdr::Fail(s, call, "malformed page, a page from elsewhere than asked, or of another list") : s;
     });
+}
+
+// How often a download's end, and then the list's generation, are asked for after the end's
+// reply was lost.
+constexpr int kSettleTries = 3;
+
+// The end of download `token` (of `count` records) went out and its reply was lost (`lost`): asks
+// the end again, which the reader answers done for the download that replaced its list, then
+// looks at the list's generation, which is the token of the download that gave the list. `lost`
+// stays the answer only when the reader cannot be asked at all.
+ReaderStatus SettleEnd(ReaderHandle handle, std::span<const uint8_t> end, uint16_t token, uint32_t count,
+                       ReaderStatus lost) {
+    const ReaderStatus again = rdr::Exchange(handle, proto::kCmdIdmDownloadEnd, end,
+                                             [](std::span<const uint8_t> reply) { return Empty("SetIdmData", reply); });
+    if (again == READER_OK) return READER_OK;
+    for (int i = 0; i < kSettleTries; ++i) {
+        idm::Page page;
+        std::vector<TagRecord> first;
+        const ReaderStatus s = UploadPage("SetIdmData", handle, 0, 1, nullptr, page, first);
+        if (s == READER_OK) {
+            if (page.generation == token && page.total == count) return READER_OK;
+            // Told as the refused end it amounts to: the reader holds its old list.
+            return rdr::Fail(static_cast<ReaderStatus>(READER_ERR_DEVICE | unsigned(proto::kDevBadRequest)), "SetIdmData",
+                             "the end's reply was lost and the reader kept its old list");
+        }
+        if (s & READER_ERR_DEVICE) break;
+    }
+    return rdr::Fail(lost, "SetIdmData", "the end's reply was lost and the reader's list could not be asked for");
 }
 
 }  // namespace
@@ -78,7 +106,7 @@ READER_EXPORT ReaderStatus READER_API GetIdmData(ReaderHandle handle, uint8_t *m
     const bool resume = *more == kMoreFollow && TakeCursor(hold, cursor);
     if (!resume) cursor = UploadCursor{};
     bool known = resume;
-    idm::Page page{cursor.generation, 0};
+    idm::Page page{cursor.generation, cursor.total};
 
     // Pages go into a buffer of our own: the caller's records are written only once every page
     // of this call has come.
@@ -86,10 +114,9 @@ READER_EXPORT ReaderStatus READER_API GetIdmData(ReaderHandle handle, uint8_t *m
     got.reserve(asked);
     do {
         const uint32_t first = cursor.next + uint32_t(got.size());
-        const uint16_t generation = page.generation;
+        const idm::Page before = page;
         const uint32_t most = std::min<uint32_t>(asked - uint32_t(got.size()), idm::kLinePageRecords);
-        if (const ReaderStatus s = UploadPage(handle, first, most,
-                                              known ? &generation : nullptr, page, got))
+        if (const ReaderStatus s = UploadPage("GetIdmData", handle, first, most, known ? &before : nullptr, page, got))
             return fail(s);
         known = true;
     } while (got.size() < asked && cursor.next + got.size() < page.total);
@@ -98,6 +125,7 @@ READER_EXPORT ReaderStatus READER_API GetIdmData(ReaderHandle handle, uint8_t *m
     *count = uint32_t(got.size());
     cursor.next += uint32_t(got.size());
     cursor.generation = page.generation;
+    cursor.total = page.total;
     if (cursor.next < page.total) {
         *more = kMoreFollow;
         KeepCursor(hold, cursor);
@@ -148,8 +176,11 @@ READER_EXPORT ReaderStatus READER_API SetIdmData(ReaderHandle handle, uint8_t mo
     uint8_t end[idm::kEndRequest];
     idm::PutU16(end, token);
     idm::PutU16(end + 2, count);
-    return rdr::Exchange(handle, proto::kCmdIdmDownloadEnd, end,
-                         [](std::span<const uint8_t> reply) { return Empty("SetIdmData", reply); });
+    const ReaderStatus s = rdr::Exchange(handle, proto::kCmdIdmDownloadEnd, end,
+                                         [](std::span<const uint8_t> reply) { return Empty("SetIdmData", reply); });
+    // A refusal is the reader's answer; anything else leaves open whether it took the list.
+    if (s == READER_OK || (s & READER_ERR_DEVICE)) return s;
+    return SettleEnd(handle, end, token, count, s);
 }
 
 READER_EXPORT ReaderStatus READER_API IdentifySingleTag(ReaderHandle handle, TagType type, uint8_t *id) {

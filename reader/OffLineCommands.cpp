@@ -20,10 +20,40 @@ ReaderStatus NoData(const char *call, ReaderHandle handle, uint8_t command, std:
     return rdr::Exchange(handle, command, request, [call](std::span<const uint8_t> reply) { return Empty(call, reply); });
 }
 
+// How often a forget is sent before its outcome is given up on. It names a serial, so a forget
+// that did get through and is sent again changes nothing.
+constexpr int kForgetTries = 3;
+
+enum class Forgot { kYes, kNo, kMaybe };
+
+// Has the reader forget every record below `below`. kNo only when the reader answered the first
+// forget with a refusal; once a reply is lost (late, cut, damaged, the link gone) the records may
+// be gone from the reader, whatever a later try says.
+Forgot ForgetBelow(ReaderHandle handle, uint32_t below, ReaderStatus &refusal) {
+    uint8_t forget[payload::kOffLineForgetRequest];
+    payload::PutU32(forget, below);
+    for (int i = 0; i < kForgetTries; ++i) {
+        const ReaderStatus s = NoData("GetOLData", handle, proto::kCmdForgetOffLine, forget);
+        if (s == READER_OK) return Forgot::kYes;
+        if (s & READER_ERR_DEVICE) {
+            if (i > 0) return Forgot::kMaybe;
+            refusal = s;
+            return Forgot::kNo;
+        }
+        rdr::Trace("GetOLData: the reply to forget below serial %u was lost (status %u)", unsigned(below), unsigned(s));
+    }
+    return Forgot::kMaybe;
+}
+
 // Takes up to `wanted` records, in as many reads as it needs, then has the reader forget them.
-// Nothing reaches `out` (the caller's records) until the reader has agreed to forget them, so a
-// failure anywhere leaves the caller's buffer untouched and the records in the reader.
+// Nothing reaches `out` (the caller's records) until the reader has been told to forget them: a
+// failed read or a refused forget leaves the caller's buffer untouched and the records in the
+// reader. Records the reader may have forgotten are always delivered, so a forget whose reply
+// never came may bring some of them again with the next call, but never loses one.
 ReaderStatus TakeOffLine(ReaderHandle handle, size_t wanted, uint8_t *more, int32_t *count, OffLineRecord *out) {
+    // Held for all the reads and the forget, so that another call on this handle cannot come
+    // between a read and the forget of what it read.
+    const rdr::Hold hold(handle);
     std::array<OffLineRecord, READER_MAX_OFFLINE_RECORDS> taken;
     size_t got = 0;
     uint32_t from = 0;
@@ -47,10 +77,9 @@ ReaderStatus TakeOffLine(ReaderHandle handle, size_t wanted, uint8_t *more, int3
     } while (got < wanted && left);
 
     if (got) {
-        uint8_t forget[payload::kOffLineForgetRequest];
-        payload::PutU32(forget, from);
-        const ReaderStatus s = NoData("GetOLData", handle, proto::kCmdForgetOffLine, forget);
-        if (s != READER_OK) return s;
+        ReaderStatus refusal = READER_OK;
+        if (ForgetBelow(handle, from, refusal) == Forgot::kNo)
+            return rdr::Fail(refusal, "GetOLData", "the reader refused to forget the records read");
     }
     std::copy_n(taken.begin(), got, out);
     *count = static_cast<int32_t>(got);

@@ -5,9 +5,12 @@
 //   record, records) in order; end (token, total). The reader keeps the parts aside and replaces
 //   its list only at an end that closes a complete transfer, so a broken download leaves the old
 //   list.
-// - upload: page (first index, most records) -> list generation, total, count, records. The
-//   generation changes with every replaced list, so a caller sees when its pages come from two
-//   lists.
+//   An end repeated for the download that replaced the list is answered done again, so a host
+//   whose end reply was lost may ask again.
+// - upload: page (first index, most records) -> list generation, total, first index, count,
+//   records. The generation changes with every replaced list (a downloaded list takes its
+//   download's token as its generation), so a caller sees when its pages come from two lists, and
+//   whether its download took.
 // Records are compact: the type byte, then the ID bytes the type uses (8 for ISO 18000-6B and Gen2
 // TID, 12 for any other type). Numbers of two bytes are big-endian.
 #pragma once
@@ -38,12 +41,12 @@ constexpr bool ValidIdLength(uint8_t length) { return length == 8 || length == 1
 // Download part: request token (2), index of the first record (2), records. Reply: empty.
 // Download end: request token (2), total (2). Reply: empty.
 // Upload page: request first index (2), most records (2, at least 1). Reply: generation (2),
-// total (2), count (2), records.
+// total (2), index of the page's first record (2), count (2), records.
 constexpr size_t kBeginRequest = 3;
 constexpr size_t kPartHead = 4;
 constexpr size_t kEndRequest = 4;
 constexpr size_t kPageRequest = 4;
-constexpr size_t kPageHead = 6;
+constexpr size_t kPageHead = 8;
 // Record bytes one part or one page may carry (a reply also holds its status byte).
 constexpr size_t kMaxPartBytes = proto::kMaxPayload - kPartHead;
 constexpr size_t kMaxPageBytes = proto::kMaxPayload - 1 - kPageHead;
@@ -111,16 +114,22 @@ struct Page {
 };
 
 // Checks a whole upload page asked from `first` for at most `most` records, then appends its
-// records to `out`. With `generation` set, the page must come from that list.
-inline ReaderStatus DecodePage(std::span<const uint8_t> reply, uint32_t first, uint32_t most,
-                               const uint16_t *generation, Page &page, std::vector<TagRecord> &out) {
+// records to `out`. With `known` (what the upload's earlier pages told) set, the page must come
+// from that list and name the same total.
+inline ReaderStatus DecodePage(std::span<const uint8_t> reply, uint32_t first, uint32_t most, const Page *known,
+                               Page &page, std::vector<TagRecord> &out) {
     if (reply.size() < kPageHead) return READER_ERR_FRAME;
     const uint16_t gen = GetU16(reply.data());
     const uint32_t total = GetU16(reply.data() + 2);
-    const uint32_t n = GetU16(reply.data() + 4);
+    const uint32_t from = GetU16(reply.data() + 4);
+    const uint32_t n = GetU16(reply.data() + 6);
     // Another list than the one the upload began with: its pages would mix two lists.
-    if (generation && gen != *generation) return static_cast<ReaderStatus>(READER_ERR_DEVICE | unsigned(proto::kDevBusy));
+    if (known && gen != known->generation)
+        return static_cast<ReaderStatus>(READER_ERR_DEVICE | unsigned(proto::kDevBusy));
     if (total > kMaxRecords || n > most) return READER_ERR_TOO_LARGE;
+    // A page from elsewhere than asked would repeat or skip records; a list that grows or shrinks
+    // under one generation is not one list.
+    if (from != first || (known && total != known->total)) return READER_ERR_FRAME;
     if (first > total || n > total - first) return READER_ERR_FRAME;
     // A page that brings nothing while records remain would never end the upload.
     if (n == 0 && first < total) return READER_ERR_FRAME;

@@ -21,6 +21,7 @@ struct UploadCursor {
     bool active = false;
     uint32_t next = 0;
     uint16_t generation = 0;
+    uint32_t total = 0;
 };
 
 struct HandleEntry;

@@ -80,8 +80,11 @@ private:
         if (req.size() != idm::kBeginRequest || !idm::ValidIdLength(req[0])) return Status(proto::kDevBadRequest);
         const size_t total = idm::GetU16(req.data() + 1);
         if (total > idm::kMaxRecords) return Status(proto::kDevBadRequest);
-        // A new download ends any other that was left unfinished.
-        staging_ = Staging{++lastToken_, req[0], total, {}};
+        // A new download ends any other that was left unfinished. Its token becomes the list's
+        // generation if it takes, so it is never the generation of the list held now; nor 0.
+        do ++lastToken_;
+        while (lastToken_ == 0 || lastToken_ == generation_);
+        staging_ = Staging{lastToken_, req[0], total, {}};
         staging_->records.reserve(total);
         Reply r;
         r.data.resize(2);
@@ -110,13 +113,19 @@ private:
     }
 
     Reply End(std::span<const uint8_t> req) {
-        if (req.size() != idm::kEndRequest || !Current(req)) return Status(proto::kDevBadRequest);
+        if (req.size() != idm::kEndRequest) return Status(proto::kDevBadRequest);
+        // The end of the download that replaced the list, asked again after its reply was lost.
+        const uint16_t token = idm::GetU16(req.data());
+        if (!Current(req) && downloaded_ && token == generation_ && idm::GetU16(req.data() + 2) == list_.size())
+            return Reply{};
+        if (!Current(req)) return Status(proto::kDevBadRequest);
         Staging s = std::move(*staging_);
         staging_.reset();
         if (idm::GetU16(req.data() + 2) != s.total || s.records.size() != s.total) return Status(proto::kDevBadRequest);
         list_ = std::move(s.records);
         idLength_ = s.idLength;
-        ++generation_;
+        generation_ = s.token;
+        downloaded_ = true;
         return Reply{};
     }
 
@@ -137,7 +146,8 @@ private:
         r.data.resize(idm::kPageHead + bytes);
         idm::PutU16(r.data.data(), generation_);
         idm::PutU16(r.data.data() + 2, uint32_t(list_.size()));
-        idm::PutU16(r.data.data() + 4, uint32_t(n));
+        idm::PutU16(r.data.data() + 4, uint32_t(first));
+        idm::PutU16(r.data.data() + 6, uint32_t(n));
         uint8_t *out = r.data.data() + idm::kPageHead;
         for (size_t i = first; i < first + n; ++i) out += idm::PutRecord(out, list_[i].type, list_[i].id.data());
         return r;
@@ -147,6 +157,7 @@ private:
     std::vector<IdMatchEntry> list_;
     uint8_t idLength_ = 12;
     uint16_t generation_ = 1;
+    bool downloaded_ = false;   // the list came by a download, under the token that is its generation
     uint16_t lastToken_ = 0;
     std::optional<Staging> staging_;
     size_t isoTurn_ = 0;

@@ -11,12 +11,14 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "CommandsHarness.h"
 #include "PayloadsIdMatch.h"
 
 using cmdtest::Linked;
+using cmdtest::ScriptedReader;
 
 namespace {
 
@@ -331,13 +333,154 @@ TEST(IdMatchCommands, IdentifySingleTagAnswersTheFieldInTurn) {
     for (uint8_t b : id) ASSERT_EQ(b, 0xEE);
 }
 
+// A page as a reader would send it (status first): `total` records from `first` on, at most
+// `most`, from list `generation`, naming `named` as its first index; record i is Rec(4, i).
+std::vector<uint8_t> ScriptedPage(uint16_t generation, uint32_t total, uint32_t first, uint32_t named, uint32_t most) {
+    const uint32_t n = first < total ? std::min(most, total - first) : 0;
+    std::vector<uint8_t> p{proto::kDevOk, 0, 0, 0, 0, 0, 0, 0, 0};
+    idm::PutU16(p.data() + 1, generation);
+    idm::PutU16(p.data() + 3, total);
+    idm::PutU16(p.data() + 5, named);
+    idm::PutU16(p.data() + 7, n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const TagRecord r = Rec(TAG_GEN2_EPC, named + i);
+        uint8_t wire[idm::kMaxIdBytes + 1];
+        p.insert(p.end(), wire, wire + idm::PutRecord(wire, r.type, r.id));
+    }
+    return p;
+}
+
+// The pages of one upload must be one list: each page where the last one ended, one total.
+TEST(IdMatchCommands, PagesThatDoNotFollowOnFailTheUpload) {
+    struct Case {
+        const char *name;
+        // total and named first index of the page asked from `first`, on the call `call` (0, 1, ...)
+        std::function<std::pair<uint32_t, uint32_t>(uint32_t first, int call)> page;
+        uint32_t firstAsk;   // records the first call asks for; a second call continues
+        bool fails;
+    };
+    const Case cases[] = {
+        {"consistent pages", [](uint32_t first, int) { return std::pair(300u, first); }, 2001, false},
+        {"total grows from 100 to 300", [](uint32_t first, int) { return std::pair(first ? 300u : 100u, first); }, 2001,
+         true},
+        {"every page repeats the first", [](uint32_t, int) { return std::pair(156u, 0u); }, 2001, true},
+        {"a page skips ahead", [](uint32_t first, int) { return std::pair(300u, first ? first + 1 : 0); }, 2001, true},
+        {"total changes between calls", [](uint32_t first, int call) { return std::pair(call ? 120u : 100u, first); }, 10,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedReader reader;
+        int call = 0;
+        reader.Respond(proto::kCmdIdmUploadPage, [&](std::span<const uint8_t> req) {
+            const uint32_t first = idm::GetU16(req.data()), most = idm::GetU16(req.data() + 2);
+            const auto [total, named] = c.page(first, call);
+            return ScriptedPage(5, total, named, named, most);
+        });
+        ReaderHandle h = 0;
+        ASSERT_EQ(OpenReader(&h, PORT_TCPIP, reader.Address().c_str()), READER_OK);
+        std::vector<TagRecord> buffer(READER_MAX_IDM_RECORDS);
+        std::memset(buffer.data(), 0xEE, buffer.size() * sizeof(TagRecord));
+        const auto untouched = buffer;
+        uint8_t more = 1;
+        uint32_t count = c.firstAsk;
+        ReaderStatus s = GetIdmData(h, &more, &count, buffer.data());
+        if (c.firstAsk < READER_MAX_IDM_RECORDS && s == READER_OK) {
+            ASSERT_EQ(more, 2);
+            ++call;
+            std::memset(buffer.data(), 0xEE, buffer.size() * sizeof(TagRecord));
+            count = c.firstAsk;
+            s = GetIdmData(h, &more, &count, buffer.data());
+        }
+        if (c.fails) {
+            EXPECT_NE(s, READER_OK);
+            EXPECT_EQ(count, 0u);
+            EXPECT_EQ(more, 0);
+            EXPECT_EQ(std::memcmp(buffer.data(), untouched.data(), buffer.size() * sizeof(TagRecord)), 0);
+        } else {
+            ASSERT_EQ(s, READER_OK);
+            ASSERT_EQ(count, 300u);
+            EXPECT_EQ(more, 0);
+            for (uint32_t i = 0; i < count; ++i) ASSERT_TRUE(Same(buffer[i], Expected(Rec(TAG_GEN2_EPC, i)))) << i;
+        }
+        CloseReader(h);
+    }
+}
+
+// The reader takes the list at the end; its reply is then late, damaged, cut off, or cut off with
+// the link. The call must report what the reader holds.
+TEST(IdMatchCommands, ALostEndReplyStillReportsTheListTheReaderTook) {
+    setenv("READER_TIMEOUT_MS", "400", 1);
+    const auto list = Epcs(100);
+    for (const char *fault : {"late", "badcrc", "truncate", "close"}) {
+        SCOPED_TRACE(fault);
+        Linked r({"--fault", fault, "--fault-command", std::to_string(proto::kCmdIdmDownloadEnd), "--fault-delay-ms",
+                  "700"});
+        const ReaderStatus s = SetIdmData(r.handle, 1, 12, uint32_t(list.size()), list.data());
+        // With the link gone nothing can be asked: the call cannot tell, and says the link broke.
+        if (std::string(fault) == "close") {
+            EXPECT_EQ(s, READER_ERR_IO);
+            r.Reopen();
+        } else {
+            EXPECT_EQ(s, READER_OK);
+        }
+        ExpectList(Upload(r.handle, 2001), list);
+    }
+    unsetenv("READER_TIMEOUT_MS");
+}
+
+// After a lost end reply the library asks the end again, then the list's generation: success only
+// when the reader holds the list of this download.
+TEST(IdMatchCommands, ALostEndReplyIsSettledByAskingTheReader) {
+    setenv("READER_TIMEOUT_MS", "300", 1);
+    constexpr uint16_t kToken = 0x1234;
+    const auto kKept = ReaderStatus(READER_ERR_DEVICE | unsigned(proto::kDevBadRequest));
+    struct Case {
+        const char *name;
+        int answeredEnd;           // the first end answered done (0 never, 1 the first, 2 the second)
+        uint16_t generation;       // of the list the pages come from
+        uint32_t total;
+        ReaderStatus want;
+    } cases[] = {
+        {"first end answered", 1, 9, 3, READER_OK},
+        {"repeated end answered", 2, 9, 3, READER_OK},
+        {"list of this download", 0, kToken, 3, READER_OK},
+        {"old list stands", 0, 9, 3, kKept},
+        {"another list of this generation", 0, kToken, 4, kKept},
+    };
+    const auto list = Epcs(3);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedReader reader;
+        reader.Answer(proto::kCmdIdmDownloadBegin, {proto::kDevOk, kToken >> 8, kToken & 0xFF});
+        reader.Answer(proto::kCmdIdmDownloadPart, {proto::kDevOk});
+        int ends = 0;
+        reader.Respond(proto::kCmdIdmDownloadEnd, [&](std::span<const uint8_t>) {
+            return ++ends == c.answeredEnd ? std::vector<uint8_t>{proto::kDevOk} : std::vector<uint8_t>{};
+        });
+        reader.Respond(proto::kCmdIdmUploadPage, [&](std::span<const uint8_t> req) {
+            return ScriptedPage(c.generation, c.total, idm::GetU16(req.data()), idm::GetU16(req.data()), 1);
+        });
+        ReaderHandle h = 0;
+        ASSERT_EQ(OpenReader(&h, PORT_TCPIP, reader.Address().c_str()), READER_OK);
+        EXPECT_EQ(SetIdmData(h, 1, 12, uint32_t(list.size()), list.data()), c.want);
+        const auto sent = reader.Commands();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), proto::kCmdIdmDownloadEnd), c.answeredEnd == 1 ? 1 : 2);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), proto::kCmdIdmUploadPage), c.answeredEnd ? 0 : 1);
+        CloseReader(h);
+    }
+    unsetenv("READER_TIMEOUT_MS");
+}
+
 // ---- decoders -----------------------------------------------------------------------------
 
-std::vector<uint8_t> PageBytes(uint16_t generation, uint16_t total, uint16_t count, std::vector<uint8_t> records) {
+std::vector<uint8_t> PageBytes(uint16_t generation, uint16_t total, uint16_t first, uint16_t count,
+                               std::vector<uint8_t> records) {
     std::vector<uint8_t> p(idm::kPageHead + records.size());
     idm::PutU16(p.data(), generation);
     idm::PutU16(p.data() + 2, total);
-    idm::PutU16(p.data() + 4, count);
+    idm::PutU16(p.data() + 4, first);
+    idm::PutU16(p.data() + 6, count);
     std::copy(records.begin(), records.end(), p.begin() + idm::kPageHead);
     return p;
 }
@@ -352,37 +495,41 @@ std::vector<uint8_t> Wire(std::initializer_list<uint8_t> types) {
 }
 
 TEST(IdMatchDecoders, PagesThatDoNotAddUpAreRefusedWhole) {
-    const uint16_t gen = 7;
+    const idm::Page known{7, 5};
     struct Case {
         const char *name;
         std::vector<uint8_t> reply;
         uint32_t first, most;
-        const uint16_t *generation;
+        const idm::Page *known;
         ReaderStatus want;
     };
-    const uint16_t other = 8;
+    const idm::Page other{8, 5};
+    const idm::Page fewer{7, 4};
     const Case cases[] = {
-        {"good page", PageBytes(gen, 5, 2, Wire({1, 4})), 3, 2, &gen, READER_OK},
-        {"last, empty page", PageBytes(gen, 5, 0, {}), 5, 2, nullptr, READER_OK},
-        {"short head", {0, 7, 0}, 0, 2, nullptr, READER_ERR_FRAME},
-        {"another list", PageBytes(other, 5, 2, Wire({1, 4})), 3, 2, &gen, ReaderStatus(READER_ERR_DEVICE | unsigned(proto::kDevBusy))},
-        {"list beyond 2001", PageBytes(gen, 2002, 1, Wire({4})), 0, 2, nullptr, READER_ERR_TOO_LARGE},
-        {"more than asked", PageBytes(gen, 5, 3, Wire({1, 4, 6})), 0, 2, nullptr, READER_ERR_TOO_LARGE},
-        {"past the list's end", PageBytes(gen, 4, 2, Wire({1, 4})), 3, 2, nullptr, READER_ERR_FRAME},
-        {"first beyond the list", PageBytes(gen, 2, 0, {}), 3, 2, nullptr, READER_ERR_FRAME},
-        {"empty page inside the list", PageBytes(gen, 5, 0, {}), 3, 2, nullptr, READER_ERR_FRAME},
-        {"fewer records than counted", PageBytes(gen, 5, 2, Wire({1})), 3, 2, nullptr, READER_ERR_FRAME},
-        {"more records than counted", PageBytes(gen, 5, 1, Wire({1, 4})), 3, 2, nullptr, READER_ERR_FRAME},
-        {"cut inside a record", [] { auto p = PageBytes(7, 5, 2, Wire({1, 4})); p.pop_back(); return p; }(), 3, 2,
+        {"good page", PageBytes(7, 5, 3, 2, Wire({1, 4})), 3, 2, &known, READER_OK},
+        {"last, empty page", PageBytes(7, 5, 5, 0, {}), 5, 2, nullptr, READER_OK},
+        {"short head", {0, 7, 0, 5, 0, 3, 0}, 0, 2, nullptr, READER_ERR_FRAME},
+        {"another list", PageBytes(7, 5, 3, 2, Wire({1, 4})), 3, 2, &other, ReaderStatus(READER_ERR_DEVICE | unsigned(proto::kDevBusy))},
+        {"total changed within the list", PageBytes(7, 5, 3, 2, Wire({1, 4})), 3, 2, &fewer, READER_ERR_FRAME},
+        {"page from an earlier record", PageBytes(7, 5, 1, 2, Wire({1, 4})), 3, 2, &known, READER_ERR_FRAME},
+        {"page from a later record", PageBytes(7, 5, 4, 1, Wire({1})), 3, 2, nullptr, READER_ERR_FRAME},
+        {"list beyond 2001", PageBytes(7, 2002, 0, 1, Wire({4})), 0, 2, nullptr, READER_ERR_TOO_LARGE},
+        {"more than asked", PageBytes(7, 5, 0, 3, Wire({1, 4, 6})), 0, 2, nullptr, READER_ERR_TOO_LARGE},
+        {"past the list's end", PageBytes(7, 4, 3, 2, Wire({1, 4})), 3, 2, nullptr, READER_ERR_FRAME},
+        {"first beyond the list", PageBytes(7, 2, 3, 0, {}), 3, 2, nullptr, READER_ERR_FRAME},
+        {"empty page inside the list", PageBytes(7, 5, 3, 0, {}), 3, 2, nullptr, READER_ERR_FRAME},
+        {"fewer records than counted", PageBytes(7, 5, 3, 2, Wire({1})), 3, 2, nullptr, READER_ERR_FRAME},
+        {"more records than counted", PageBytes(7, 5, 3, 1, Wire({1, 4})), 3, 2, nullptr, READER_ERR_FRAME},
+        {"cut inside a record", [] { auto p = PageBytes(7, 5, 3, 2, Wire({1, 4})); p.pop_back(); return p; }(), 3, 2,
          nullptr, READER_ERR_FRAME},
     };
     for (const Case &c : cases) {
         std::vector<TagRecord> out(1, Rec(9, 9));
         idm::Page page{99, 99};
-        EXPECT_EQ(idm::DecodePage(c.reply, c.first, c.most, c.generation, page, out), c.want) << c.name;
+        EXPECT_EQ(idm::DecodePage(c.reply, c.first, c.most, c.known, page, out), c.want) << c.name;
         if (c.want == READER_OK) {
             EXPECT_EQ(page.total, 5u) << c.name;
-            EXPECT_EQ(page.generation, gen) << c.name;
+            EXPECT_EQ(page.generation, 7) << c.name;
         } else {
             EXPECT_EQ(out.size(), 1u) << c.name;
             EXPECT_EQ(page.total, 99u) << c.name;

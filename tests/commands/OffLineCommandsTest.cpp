@@ -19,6 +19,7 @@
 
 using cmdtest::Hex;
 using cmdtest::Linked;
+using cmdtest::ScriptedReader;
 
 namespace {
 
@@ -219,92 +220,6 @@ TEST(OffLineCommands, RelaysChangeTheBitsOfTheMaskOnly) {
     EXPECT_NE(GetRelayState(r.handle, nullptr), READER_OK);
 }
 
-// A reader on 127.0.0.1 that answers each command with the status and data given for it.
-class ScriptedReader {
-public:
-    ScriptedReader() {
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (::bind(listen_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(listen_, 1) != 0 ||
-            ::getsockname(listen_, reinterpret_cast<sockaddr *>(&a), &len) != 0)
-            throw std::runtime_error("cannot listen on loopback");
-        port_ = ntohs(a.sin_port);
-        if (::pipe(stop_) != 0) throw std::runtime_error("pipe");
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~ScriptedReader() {
-        (void)!::write(stop_[1], "x", 1);
-        thread_.join();
-        ::close(listen_);
-        ::close(stop_[0]);
-        ::close(stop_[1]);
-    }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-    // The reply payload (device status first) to every following request of `command`.
-    void Answer(uint8_t command, std::vector<uint8_t> payload) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        answers_[command] = std::move(payload);
-    }
-    std::vector<uint8_t> Commands() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return commands_;
-    }
-
-private:
-    void Serve() {
-        int fd = -1;
-        std::vector<uint8_t> in;
-        for (;;) {
-            pollfd fds[2] = {{stop_[0], POLLIN, 0}, {fd < 0 ? listen_ : fd, POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0) continue;
-            if (fds[0].revents) break;
-            if (fd < 0) {
-                fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-                continue;
-            }
-            uint8_t buf[4096];
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n <= 0) {
-                ::close(fd);
-                fd = -1;
-                in.clear();
-                continue;
-            }
-            in.insert(in.end(), buf, buf + n);
-            for (;;) {
-                const proto::DecodeResult r = proto::Decode(in);
-                if (r.status == proto::DecodeStatus::kNeedMore) break;
-                if (r.status == proto::DecodeStatus::kOk) Reply(fd, r.frame.sequence, r.frame.command);
-                in.erase(in.begin(), in.begin() + std::ptrdiff_t(r.consumed));
-            }
-        }
-        if (fd >= 0) ::close(fd);
-    }
-    void Reply(int fd, uint8_t sequence, uint8_t command) {
-        std::vector<uint8_t> payload{proto::kDevOk};
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            commands_.push_back(command);
-            if (command == proto::kCmdFirmwareVersion) payload.insert(payload.end(), {1, 0, 0, 0});
-            else if (auto it = answers_.find(command); it != answers_.end()) payload = it->second;
-        }
-        std::vector<uint8_t> frame;
-        if (!proto::Encode(1, sequence, uint8_t(command | proto::kReplyFlag), payload, frame)) return;
-        (void)!::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
-    }
-
-    int listen_ = -1;
-    int stop_[2] = {-1, -1};
-    uint16_t port_ = 0;
-    std::mutex mutex_;
-    std::map<uint8_t, std::vector<uint8_t>> answers_;
-    std::vector<uint8_t> commands_;
-    std::thread thread_;
-};
-
 // A read reply: status 0, first serial, more, the claimed count, then `count` records.
 std::vector<uint8_t> Batch(uint32_t first, uint8_t more, size_t claimed, size_t count, size_t idLength) {
     std::vector<uint8_t> out{proto::kDevOk, 0, 0, 0, 0, more, uint8_t(claimed)};
@@ -339,7 +254,6 @@ TEST(OffLineCommands, ABadOrUnconfirmedReadListsNothingAndLeavesTheRecordsInTheR
         {"head cut short", {proto::kDevOk, 0, 0, 1}, {proto::kDevOk}, false},
         {"reader refuses the read", {proto::kDevBusy}, {proto::kDevOk}, false},
         {"reader refuses to forget", Batch(1, 0, 3, 3, 12), {proto::kDevBusy}, true},
-        {"forget answered with data", Batch(1, 0, 3, 3, 12), {proto::kDevOk, 1}, true},
     };
     std::array<OffLineRecord, READER_MAX_OFFLINE_RECORDS> records;
     for (const Case &c : cases) {
@@ -368,6 +282,67 @@ TEST(OffLineCommands, ABadOrUnconfirmedReadListsNothingAndLeavesTheRecordsInTheR
     EXPECT_EQ(records[99].idLength, 30);
     EXPECT_EQ(records[99].id[29], 99);
     CloseReader(h);
+}
+
+// The reader forgets at the forget request; its reply is then late, cut off, or cut off with the
+// link. The records read before must reach the caller all the same.
+TEST(OffLineCommands, RecordsReadAreDeliveredWhenTheForgetReplyIsLost) {
+    setenv("READER_TIMEOUT_MS", "400", 1);
+    test::TempDir dir;
+    const std::string scenario = Scenario(dir, 3);
+    for (const char *fault : {"late", "truncate", "close"}) {
+        SCOPED_TRACE(fault);
+        Linked r({"--scenario", scenario, "--fault", fault, "--fault-command",
+                  std::to_string(proto::kCmdForgetOffLine), "--fault-delay-ms", "700"});
+        std::array<OffLineRecord, READER_MAX_OFFLINE_RECORDS> records{};
+        int32_t count = 100;
+        uint8_t more = 0xEE;
+        ASSERT_EQ(GetOLData(r.handle, &more, &count, records.data()), READER_OK);
+        ASSERT_EQ(count, 3);
+        EXPECT_EQ(more, 0);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(IdOf(records[i]), std::vector<uint8_t>{uint8_t(i)}) << i;
+        // The reader did forget them: a new link finds the store empty (once the late replies
+        // it still owes are out).
+        setenv("READER_TIMEOUT_MS", "5000", 1);
+        r.Reopen();
+        count = 100;
+        ASSERT_EQ(GetOLData(r.handle, &more, &count, records.data()), READER_OK);
+        EXPECT_EQ(count, 0);
+        setenv("READER_TIMEOUT_MS", "400", 1);
+    }
+    unsetenv("READER_TIMEOUT_MS");
+}
+
+// A forget that gets no answer may not have reached the reader: the records come, and come again
+// with the next call, rather than being lost. The forget is asked again before that.
+TEST(OffLineCommands, AnUnansweredForgetIsRetriedAndTheRecordsComeAtWorstTwice) {
+    setenv("READER_TIMEOUT_MS", "300", 1);
+    ScriptedReader reader;
+    ReaderHandle h = 0;
+    ASSERT_EQ(OpenReader(&h, PORT_TCPIP, reader.Address().c_str()), READER_OK);
+    reader.Answer(proto::kCmdReadOffLine, Batch(7, 0, 3, 3, 12));
+    std::array<OffLineRecord, READER_MAX_OFFLINE_RECORDS> records;
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> forget;
+    } cases[] = {{"no reply", {}}, {"reply with data", {proto::kDevOk, 1}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        reader.Answer(proto::kCmdForgetOffLine, c.forget);
+        for (int call = 0; call < 2; ++call) {
+            const size_t before = reader.Commands().size();
+            std::memset(records.data(), 0xA5, sizeof records);
+            int32_t count = 100;
+            ASSERT_EQ(GetOLData(h, nullptr, &count, records.data()), READER_OK);
+            ASSERT_EQ(count, 3);
+            EXPECT_EQ(records[2].idLength, 12);
+            EXPECT_EQ(records[3].type, 0xA5);
+            const auto sent = reader.Commands();
+            EXPECT_EQ(std::count(sent.begin() + before, sent.end(), proto::kCmdForgetOffLine), 3);
+        }
+    }
+    CloseReader(h);
+    unsetenv("READER_TIMEOUT_MS");
 }
 
 }  // namespace

@@ -151,6 +151,37 @@ TEST(IdMatchModel, OnlyACompleteDownloadReplacesTheList) {
     EXPECT_TRUE(reader.List().empty());
 }
 
+// The page's generation after a download is its token, and the end of that download, asked again
+// (its reply was lost), is answered done; the end of a download that did not take stays refused.
+TEST(IdMatchModel, AnEndAskedAgainTellsWhetherTheDownloadTook) {
+    IdMatch m;
+    auto generation = [&m] {
+        const sim::Reply r = m.Call(proto::kCmdIdmUploadPage, {0, 0, 0, 1});
+        EXPECT_EQ(r.status, proto::kDevOk);
+        return r.data.size() >= 2 ? idm::GetU16(r.data.data()) : 0;
+    };
+    const uint16_t start = generation();
+    const uint16_t t = m.Begin(1);
+    EXPECT_NE(t, start) << "a token is never the generation of the list held";
+    EXPECT_NE(t, 0);
+    ASSERT_EQ(m.Part(t, 0, {{4, 0x44}}), proto::kDevOk);
+    ASSERT_EQ(m.End(t, 1), proto::kDevOk);
+    EXPECT_EQ(generation(), t);
+    EXPECT_EQ(m.End(t, 1), proto::kDevOk) << "asked again";
+    EXPECT_EQ(m.End(t, 1), proto::kDevOk) << "and again";
+    EXPECT_EQ(m.End(t, 2), proto::kDevBadRequest) << "not with another total";
+    EXPECT_EQ(m.List(), (Pairs{{4, 0x44}}));
+
+    // A download that did not take: its end stays refused and the generation stays.
+    const uint16_t broken = m.Begin(2);
+    ASSERT_EQ(m.Part(broken, 0, {{4, 0x45}}), proto::kDevOk);
+    EXPECT_EQ(m.End(broken, 2), proto::kDevBadRequest);
+    EXPECT_EQ(m.End(broken, 2), proto::kDevBadRequest);
+    EXPECT_EQ(generation(), t);
+    // Tokens go on counting past the held generation, never landing on it.
+    for (int i = 0; i < 70000; ++i) ASSERT_NE(m.Begin(0), t);
+}
+
 TEST(IdMatchModel, AFullListTravelsInFramePages) {
     IdMatch m;
     const uint16_t t = m.Begin(2001);
@@ -172,7 +203,8 @@ TEST(IdMatchModel, AFullListTravelsInFramePages) {
     // Pages start anywhere in the list and stop at what was asked.
     const sim::Reply r = m.Call(proto::kCmdIdmUploadPage, {0x07, 0xD0, 0, 5});
     ASSERT_EQ(r.status, proto::kDevOk);
-    EXPECT_EQ(idm::GetU16(r.data.data() + 4), 1) << "only record 2000 is left";
+    EXPECT_EQ(idm::GetU16(r.data.data() + 4), 2000) << "the page names its first record";
+    EXPECT_EQ(idm::GetU16(r.data.data() + 6), 1) << "only record 2000 is left";
     EXPECT_EQ(m.Call(proto::kCmdIdmUploadPage, {0x07, 0xD2, 0, 5}).status, proto::kDevBadRequest);
     EXPECT_EQ(m.Call(proto::kCmdIdmUploadPage, {0, 0, 0, 0}).status, proto::kDevBadRequest);
 }
