@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextCursor>
 
 #include <memory>
 
@@ -80,6 +81,8 @@ private:
 // - OnChange on every change (the program's included); OnKeyPress as TEdit, Enter 13 included.
 // - MaxLength (0 = no limit) limits typing and pasting, not the program's own text.
 // - Enter and Esc stay in a memo; they never click a form's default or cancel button.
+// - While hidden (its page not showing) a memo holds its text without laying it out; the lines
+//   are laid out, and an added line scrolled to, once it is shown.
 // Scroll bars of a memo, as the VCL names them. A memo without a horizontal bar wraps its long
 // lines at its width; one with a horizontal bar keeps each line whole.
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -117,12 +120,17 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void insertFromMimeData(const QMimeData *source) override;
+    void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
 
 private:
     class MemoLines;
     friend class MemoLines;
+    class HeldLayout;
     int Room() const;   // characters that may still be typed; -1 = no limit
     std::unique_ptr<TStrings> lines_;
+    HeldLayout *layout_;
+    QTextCursor cursorOnShow_;   // after a line added while hidden; null when none
     int maxLength_ = 0;
     TScrollStyle scrollBars_ = ssNone;
 };
