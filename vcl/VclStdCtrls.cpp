@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -134,10 +135,64 @@ TEdit::~TEdit() = default;
 
 void TEdit::SetText(const QString &t) {
     if (t == text()) return;
+    if (backdrop_.isNull() && isVisible()) TakeBackdrop();
     const bool saved = programText_;
     programText_ = true;
     QLineEdit::setText(t);
     programText_ = saved;
+}
+
+// A count shown each tick would otherwise repaint every page and box behind the edit too.
+void TEdit::TakeBackdrop() {
+    QWidget *top = window();
+    if (top == this) return;
+    grabbing_ = true;
+    backdrop_ = top->grab(QRect(mapTo(top, QPoint(0, 0)), size()));
+    grabbing_ = false;
+    if (!backdrop_.isNull()) setAttribute(Qt::WA_OpaquePaintEvent, true);
+}
+
+void TEdit::DropBackdrop() {
+    if (backdrop_.isNull()) return;
+    backdrop_ = QPixmap();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void TEdit::paintEvent(QPaintEvent *e) {
+    if (grabbing_) return;   // the backdrop is what lies behind, without the edit
+    if (!backdrop_.isNull()) {
+        QPainter p(this);
+        p.drawPixmap(0, 0, backdrop_);
+    }
+    QLineEdit::paintEvent(e);
+}
+
+void TEdit::resizeEvent(QResizeEvent *e) {
+    DropBackdrop();
+    QLineEdit::resizeEvent(e);
+}
+
+void TEdit::moveEvent(QMoveEvent *e) {
+    DropBackdrop();
+    QLineEdit::moveEvent(e);
+}
+
+void TEdit::hideEvent(QHideEvent *e) {
+    DropBackdrop();
+    QLineEdit::hideEvent(e);
+}
+
+void TEdit::changeEvent(QEvent *e) {
+    switch (e->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::EnabledChange:
+    case QEvent::ParentChange:
+    case QEvent::FontChange:
+    case QEvent::ActivationChange: DropBackdrop(); break;
+    default: break;
+    }
+    QLineEdit::changeEvent(e);
 }
 
 void TEdit::SetMaxLength(int length) {

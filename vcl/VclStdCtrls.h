@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,6 +40,8 @@ protected:
 //   the context menu do not pass through it.
 // - MaxLength (0 = no limit) limits typing and pasting, not SetText. In a .ui either the Qt
 //   "maxLength" property or the dynamic "MaxLength" sets it.
+// - A text the program sets repaints the edit alone: what lies behind it is kept from the first
+//   such change and painted under it, instead of repainting the group box and page around it.
 class TEdit : public TControlOf<QLineEdit> {
     Q_OBJECT
     Q_PROPERTY(int Tag READ Tag WRITE SetTag)
@@ -64,8 +67,17 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
+    void TakeBackdrop();
+    void DropBackdrop();
+    QPixmap backdrop_;   // what the controls behind it paint under it; null until a text is set
+    bool grabbing_ = false;
     class LengthValidator;
     friend class LengthValidator;
     int maxLength_ = 0;
