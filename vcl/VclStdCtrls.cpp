@@ -3,6 +3,8 @@
 
 #include <QAbstractItemView>
 #include <QMimeData>
+#include <QPainter>
+#include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -133,10 +135,64 @@ TEdit::~TEdit() = default;
 
 void TEdit::SetText(const QString &t) {
     if (t == text()) return;
+    if (backdrop_.isNull() && isVisible()) TakeBackdrop();
     const bool saved = programText_;
     programText_ = true;
     QLineEdit::setText(t);
     programText_ = saved;
+}
+
+// A count shown each tick would otherwise repaint every page and box behind the edit too.
+void TEdit::TakeBackdrop() {
+    QWidget *top = window();
+    if (top == this) return;
+    grabbing_ = true;
+    backdrop_ = top->grab(QRect(mapTo(top, QPoint(0, 0)), size()));
+    grabbing_ = false;
+    if (!backdrop_.isNull()) setAttribute(Qt::WA_OpaquePaintEvent, true);
+}
+
+void TEdit::DropBackdrop() {
+    if (backdrop_.isNull()) return;
+    backdrop_ = QPixmap();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void TEdit::paintEvent(QPaintEvent *e) {
+    if (grabbing_) return;   // the backdrop is what lies behind, without the edit
+    if (!backdrop_.isNull()) {
+        QPainter p(this);
+        p.drawPixmap(0, 0, backdrop_);
+    }
+    QLineEdit::paintEvent(e);
+}
+
+void TEdit::resizeEvent(QResizeEvent *e) {
+    DropBackdrop();
+    QLineEdit::resizeEvent(e);
+}
+
+void TEdit::moveEvent(QMoveEvent *e) {
+    DropBackdrop();
+    QLineEdit::moveEvent(e);
+}
+
+void TEdit::hideEvent(QHideEvent *e) {
+    DropBackdrop();
+    QLineEdit::hideEvent(e);
+}
+
+void TEdit::changeEvent(QEvent *e) {
+    switch (e->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::EnabledChange:
+    case QEvent::ParentChange:
+    case QEvent::FontChange:
+    case QEvent::ActivationChange: DropBackdrop(); break;
+    default: break;
+    }
+    QLineEdit::changeEvent(e);
 }
 
 void TEdit::SetMaxLength(int length) {
@@ -191,8 +247,13 @@ public:
             c.movePosition(QTextCursor::End);
             c.insertText(QLatin1Char('\n') + s);
         }
-        memo_->setTextCursor(c);
-        memo_->ensureCursorVisible();
+        // Placing the edit's cursor walks every line above it; a hidden memo does that once shown.
+        if (memo_->isVisible()) {
+            memo_->setTextCursor(c);
+            memo_->ensureCursorVisible();
+        } else {
+            memo_->cursorOnShow_ = c;
+        }
     }
     void Delete(int index) override {
         if (index < 0 || index >= Count()) IndexError(index);
@@ -225,7 +286,26 @@ private:
     TMemo *memo_;
 };
 
+// The plain-text layout, except that while the memo is hidden a block not yet laid out stays so:
+// it has no place yet (an invalid rectangle), which Qt's edit takes as "nothing to show or scroll
+// to". Shown again, the blocks are laid out as they come into view, as after setPlainText.
+class TMemo::HeldLayout : public QPlainTextDocumentLayout {
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+    bool held = true;
+    QRectF blockBoundingRect(const QTextBlock &block) const override {
+        if (held && block.isValid() && block.layout()->lineCount() == 0) return QRectF();
+        return QPlainTextDocumentLayout::blockBoundingRect(block);
+    }
+};
+
 TMemo::TMemo(QWidget *parent) : TControlOf<QPlainTextEdit>(parent), lines_(std::make_unique<MemoLines>(this)) {
+    // A log on a page not shown takes many lines a second; laying each out would be wasted.
+    auto *doc = new QTextDocument(this);
+    layout_ = new HeldLayout(doc);
+    doc->setDocumentLayout(layout_);
+    doc->setDefaultFont(font());
+    setDocument(doc);
     setTabChangesFocus(true);
     SetScrollBars(ssNone);
     connect(this, &QPlainTextEdit::textChanged, this, [this] { FireEvent(OnChange, this); });
@@ -235,6 +315,21 @@ TMemo::~TMemo() = default;
 
 namespace {
 constexpr const char *kScrollStyleNames[] = {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"};
+}
+
+void TMemo::showEvent(QShowEvent *e) {
+    layout_->held = false;
+    QPlainTextEdit::showEvent(e);
+    if (!cursorOnShow_.isNull()) {
+        setTextCursor(cursorOnShow_);
+        cursorOnShow_ = QTextCursor();
+        ensureCursorVisible();
+    }
+}
+
+void TMemo::hideEvent(QHideEvent *e) {
+    QPlainTextEdit::hideEvent(e);
+    layout_->held = true;
 }
 
 void TMemo::SetScrollBars(TScrollStyle style) {
@@ -255,6 +350,7 @@ void TMemo::SetScrollBarsName(const QString &name) {
 
 void TMemo::SetText(const QString &text) {
     if (text == toPlainText()) return;
+    cursorOnShow_ = QTextCursor();
     setPlainText(text);
 }
 

@@ -10,9 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextCursor>
 
 #include <memory>
 
@@ -38,6 +40,8 @@ protected:
 //   the context menu do not pass through it.
 // - MaxLength (0 = no limit) limits typing and pasting, not SetText. In a .ui either the Qt
 //   "maxLength" property or the dynamic "MaxLength" sets it.
+// - A text the program sets repaints the edit alone: what lies behind it is kept from the first
+//   such change and painted under it, instead of repainting the group box and page around it.
 class TEdit : public TControlOf<QLineEdit> {
     Q_OBJECT
     Q_PROPERTY(int Tag READ Tag WRITE SetTag)
@@ -63,8 +67,17 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
+    void TakeBackdrop();
+    void DropBackdrop();
+    QPixmap backdrop_;   // what the controls behind it paint under it; null until a text is set
+    bool grabbing_ = false;
     class LengthValidator;
     friend class LengthValidator;
     int maxLength_ = 0;
@@ -80,6 +93,8 @@ private:
 // - OnChange on every change (the program's included); OnKeyPress as TEdit, Enter 13 included.
 // - MaxLength (0 = no limit) limits typing and pasting, not the program's own text.
 // - Enter and Esc stay in a memo; they never click a form's default or cancel button.
+// - While hidden (its page not showing) a memo holds its text without laying it out; the lines
+//   are laid out, and an added line scrolled to, once it is shown.
 // Scroll bars of a memo, as the VCL names them. A memo without a horizontal bar wraps its long
 // lines at its width; one with a horizontal bar keeps each line whole.
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -117,12 +132,17 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void insertFromMimeData(const QMimeData *source) override;
+    void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
 
 private:
     class MemoLines;
     friend class MemoLines;
+    class HeldLayout;
     int Room() const;   // characters that may still be typed; -1 = no limit
     std::unique_ptr<TStrings> lines_;
+    HeldLayout *layout_;
+    QTextCursor cursorOnShow_;   // after a line added while hidden; null when none
     int maxLength_ = 0;
     TScrollStyle scrollBars_ = ssNone;
 };

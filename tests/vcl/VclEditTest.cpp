@@ -163,4 +163,80 @@ TEST_F(EditTest, OnExitWhenFocusMovesToAnotherControl) {
     EXPECT_EQ(exits, 1);
 }
 
+// Counts the paint events each watched widget gets.
+struct PaintCounter : QObject {
+    QHash<QObject *, int> paints;
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Paint) ++paints[o];
+        return false;
+    }
+};
+
+// A count set each tick, as a running identification sets it, inside a group box on a page:
+// only the edit repaints, the picture stays as it was, and the same text again does nothing.
+TEST(EditPaintTest, ProgramTextRepaintsTheEditAloneAndLooksTheSame) {
+    TForm window;
+    window.resize(300, 200);
+    auto *pages = new TPageControl(&window);
+    pages->setGeometry(0, 0, 300, 200);
+    auto *page = new QWidget;
+    pages->addTab(page, QStringLiteral("page"));
+    auto *box = new TGroupBox(page);
+    box->SetCaption(QStringLiteral("box"));
+    box->setGeometry(10, 10, 200, 100);
+    auto *count = new TEdit(box);
+    count->setGeometry(20, 30, 96, 24);
+    int changes = 0;
+    count->OnChange = [&](TObject *) { ++changes; };
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    count->SetText(QStringLiteral("100"));
+    QCoreApplication::processEvents();
+    const QImage before = window.grab().toImage();
+
+    PaintCounter counter;
+    for (QObject *o : {static_cast<QObject *>(&window), static_cast<QObject *>(pages), static_cast<QObject *>(page),
+                       static_cast<QObject *>(box), static_cast<QObject *>(count)})
+        o->installEventFilter(&counter);
+    for (int n = 99; n >= 90; --n) {
+        count->SetText(QString::number(n));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(changes, 11);
+    EXPECT_GE(counter.paints.value(count), 1);
+    EXPECT_EQ(counter.paints.value(box), 0);
+    EXPECT_EQ(counter.paints.value(page), 0);
+    EXPECT_EQ(counter.paints.value(pages), 0);
+    EXPECT_EQ(counter.paints.value(&window), 0);
+
+    count->SetText(QStringLiteral("100"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.grab().toImage(), before);
+
+    // The same text again: no event and no repaint.
+    counter.paints.clear();
+    count->SetText(QStringLiteral("100"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 12);
+    EXPECT_EQ(counter.paints.value(count), 0);
+
+    // Moved, it paints what now lies behind it.
+    count->move(40, 50);
+    count->SetText(QStringLiteral("7"));
+    QCoreApplication::processEvents();
+    TEdit fresh(box);
+    fresh.setGeometry(40, 50, 96, 24);
+    fresh.SetText(QStringLiteral("7"));
+    count->hide();
+    fresh.show();
+    QCoreApplication::processEvents();
+    const QImage plain = window.grab().toImage();
+    fresh.hide();
+    count->show();
+    count->SetText(QStringLiteral("8"));
+    count->SetText(QStringLiteral("7"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.grab().toImage(), plain);
+}
+
 }  // namespace

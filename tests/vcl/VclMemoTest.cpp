@@ -107,6 +107,65 @@ TEST_F(MemoTest, MaxLengthLimitsTypingAndPastingNotTheProgram) {
     EXPECT_EQ(memo->Text(), QStringLiteral("abwxy"));
 }
 
+// A memo on a page not showing, as a log that runs behind another page: it takes lines without
+// laying them out, holds them exactly as a shown one, and once shown shows the last line added.
+TEST_F(MemoTest, HiddenMemoHoldsItsLinesAndShowsTheLastOneWhenShown) {
+    auto *pages = new TPageControl(form);
+    pages->resize(300, 200);
+    auto *front = new QWidget;
+    auto *back = new QWidget;
+    pages->addTab(front, QStringLiteral("front"));
+    pages->addTab(back, QStringLiteral("back"));
+    auto *log = new TMemo(back);
+    log->SetScrollBars(ssVertical);
+    log->resize(200, 80);
+    pages->show();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(log->isVisible());
+
+    int changes = 0;
+    log->OnChange = [&](TObject *) { ++changes; };
+    QStringList expected;
+    for (int i = 1; i <= 1000; ++i) {
+        const QString line = QStringLiteral("%1:  line").arg(i);
+        log->Lines()->Add(line);
+        expected << line;
+    }
+    EXPECT_EQ(changes, 1000);
+    EXPECT_EQ(log->Lines()->Count(), 1000);
+    EXPECT_EQ(log->Lines()->ToStringList(), expected);
+    EXPECT_EQ(log->document()->lastBlock().previous().layout()->lineCount(), 0);   // not laid out
+    // Edits of single lines and a fresh start, as the log's rule of at most 1000 lines makes.
+    log->Lines()->SetStrings(0, QStringLiteral("first"));
+    log->Lines()->Delete(1);
+    log->Lines()->Insert(1, QStringLiteral("second"));
+    EXPECT_EQ(log->Lines()->Strings(0), QStringLiteral("first"));
+    EXPECT_EQ(log->Lines()->Strings(1), QStringLiteral("second"));
+    EXPECT_EQ(log->Lines()->Count(), 1000);
+    log->Clear();
+    EXPECT_EQ(log->Lines()->Count(), 0);
+    for (int i = 1; i <= 50; ++i) log->Lines()->Add(QStringLiteral("%1:  again").arg(i));
+    EXPECT_EQ(log->Lines()->Count(), 50);
+    EXPECT_EQ(log->Lines()->Strings(49), QStringLiteral("50:  again"));
+
+    pages->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(log->isVisible());
+    log->viewport()->repaint();
+    const QTextBlock last = log->document()->findBlockByNumber(49);
+    EXPECT_GT(last.layout()->lineCount(), 0);
+    EXPECT_TRUE(log->viewport()->rect().contains(log->cursorRect(QTextCursor(last))));
+    EXPECT_GT(log->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(log->Lines()->Count(), 50);
+
+    // Hidden again with nothing added, it comes back where the operator left it.
+    log->ScrollToTop();
+    pages->setCurrentIndex(0);
+    pages->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log->verticalScrollBar()->value(), 0);
+}
+
 // Enter and Esc stay in the memo even with default and cancel buttons on the form.
 // A memo with a vertical bar only wraps a long line instead of scrolling sideways; with a
 // horizontal bar the line stays whole. The default has no bars and wraps, as the VCL's.
