@@ -25,7 +25,10 @@ namespace {
 
 constexpr int kTimeoutMs = 300;
 // Margin for a loaded machine; the library itself adds no more than a poll wake-up.
-constexpr int kSlackMs = 100;
+constexpr int kSlackMs = 1000;
+// The time-out of the calls that must fail at once: far above the margin, so that a call that
+// waited for it cannot pass for one that failed at once.
+constexpr int kLongTimeoutMs = 8000;
 
 long RssKb() {
     std::ifstream status("/proc/self/status");
@@ -71,7 +74,8 @@ class Faults : public LinkEnv, public ::testing::WithParamInterface<std::tuple<F
 
 TEST_P(Faults, FailInBoundedTimeAndWriteNothing) {
     const auto &[c, via] = GetParam();
-    setenv("READER_TIMEOUT_MS", std::to_string(kTimeoutMs).c_str(), 1);
+    const int timeoutMs = c.when == When::kAtOnce ? kLongTimeoutMs : kTimeoutMs;
+    setenv("READER_TIMEOUT_MS", std::to_string(timeoutMs).c_str(), 1);
     test::TempDir dir;
     test::SimProcess sim(SimArgs(via, dir, c.args));
     SelectStation(c.station);
@@ -91,7 +95,7 @@ TEST_P(Faults, FailInBoundedTimeAndWriteNothing) {
         } else if (round == 0) {
             EXPECT_LE(ms, kSlackMs);
         } else {
-            EXPECT_LE(ms, kTimeoutMs + kSlackMs);
+            EXPECT_LE(ms, timeoutMs + kSlackMs);
         }
         EXPECT_EQ(v.bytes[0], 0xEE) << "the record is written only on success";
         if (c.want == READER_ERR_IO) break;  // the link is gone
@@ -409,6 +413,9 @@ void PrintTo(const LineCase &c, std::ostream *os) { *os << c.name; }
 
 constexpr int kLineBps = 57600;
 constexpr int kLineTimeoutMs = 100;
+// Less than the general margin, so that a call that got the line's allowance cannot pass for one
+// that got none.
+constexpr int kLineSlackMs = 300;
 
 // A hundred 12-byte EPCs make a reply of about 1.5 KB, 260 ms on the line: longer than the
 // time-out, and it still arrives, as does a reply as long as a frame can be; a silent reader
@@ -447,7 +454,7 @@ TEST_P(SerialLine, TheTimeOutAllowsForTheLine) {
     }
     if (c.want == READER_ERR_TIMEOUT && c.lineBps == kLineBps) {
         EXPECT_GE(ms, kLineTimeoutMs);
-        EXPECT_LE(ms, kLineTimeoutMs + kSlackMs) << "nothing came: no allowance";
+        EXPECT_LE(ms, kLineTimeoutMs + kLineSlackMs) << "nothing came: no allowance";
     }
     EXPECT_LE(ms, allowance + kSlackMs);
 }

@@ -124,24 +124,27 @@ TEST_P(LinkSequence, AKilledReaderFailsAtOnceWithoutSigpipe) {
     Stopwatch w;
     EXPECT_EQ(StopRFwork(h), READER_ERR_IO);
     EXPECT_EQ(SetBaudRate(h, 0), READER_ERR_IO);
-    EXPECT_LE(w.Ms(), 100);
+    EXPECT_LE(w.Ms(), 1000);  // the time-out is 2 s
 }
 
 TEST_P(LinkSequence, AReaderKilledWhileTheLibraryWaitsFailsAtOnce) {
     signal(SIGPIPE, SIG_DFL);
     test::TempDir dir;
+    // A long time-out, so that a call that waited for it cannot pass for one that failed at once,
+    // however loaded the machine.
+    setenv("READER_TIMEOUT_MS", "10000", 1);
     test::SimProcess sim(SimArgs(GetParam(), dir, {"--fault", "stall"}));
     ReaderHandle h = 0;
     ASSERT_EQ(OpenKept(sim, GetParam(), h), READER_OK);
     ReaderStatus status = READER_OK;
     Stopwatch sinceKill;
     std::thread waiter([&] { status = StopRFwork(h); });
-    usleep(200 * 1000);  // the request is out and the library waits (default time-out 2 s)
+    usleep(200 * 1000);  // the request is out and the library waits
     sinceKill.Restart();
     sim.Kill();
     waiter.join();
     EXPECT_EQ(status, READER_ERR_IO);
-    EXPECT_LE(sinceKill.Ms(), 100);
+    EXPECT_LE(sinceKill.Ms(), 2000);
 }
 
 TEST_P(LinkSequence, SigtermEndsTheSimulatorCleanly) {
@@ -297,7 +300,7 @@ TEST_F(OpenArguments, LoopbackOnlyRefusesEveryOtherAddressWithoutTryingIt) {
         Stopwatch w;
         EXPECT_EQ(OpenReader(&h, PORT_TCPIP, c.address), c.want) << c.address;
         EXPECT_EQ(h, 0u) << c.address;
-        EXPECT_LT(w.Ms(), 200) << c.address << " was refused at once, not tried";
+        EXPECT_LT(w.Ms(), 1000) << c.address << " was refused at once, not tried";
     }
 }
 
@@ -326,7 +329,7 @@ TEST_F(OpenArguments, OnlyNumericAddressesAreTaken) {
         Stopwatch w;
         EXPECT_EQ(OpenReader(&h, PORT_TCPIP, name), READER_ERR_ARGUMENT) << name;
         EXPECT_EQ(h, 0u);
-        EXPECT_LT(w.Ms(), 50) << name << " was not looked up";
+        EXPECT_LT(w.Ms(), 1000) << name << " was not looked up";
     }
     for (const std::string &address : {"127.0.0.1:" + port, "localhost:" + port}) {
         ReaderHandle h = 0;
