@@ -283,8 +283,9 @@ READER_EXPORT ReaderStatus READER_API GetIdmData(ReaderHandle handle, uint8_t *m
    and its ID bytes (8 for types 1 and 6, 12 for any other type) are read. The reader takes the new
    list whole or not at all. When the reply to the last step is lost, the call asks the reader
    whether it took the list: success when it did, READER_ERR_DEVICE | 2 when its old list stands.
-   Only when the reader cannot be asked (the link gone, no answer at all) may a failed call
-   leave the reader with the new list. */
+   A TCP connection that the reader dropped is connected anew to ask. Only when the reader cannot
+   be asked (no connection, no answer at all) may a failed call leave the reader with the new
+   list. */
 READER_EXPORT ReaderStatus READER_API SetIdmData(ReaderHandle handle, uint8_t mode, uint8_t idLength,
                                                  uint32_t count, const TagRecord *records);
 /* Identifies the first tag of type (1, 4 or 6) in the field. On success id[0..] holds its ID and

@@ -57,17 +57,21 @@ constexpr int kSettleTries = 3;
 
 // The end of download `token` (of `count` records) went out and its reply was lost (`lost`): asks
 // the end again, which the reader answers done for the download that replaced its list, then
-// looks at the list's generation, which is the token of the download that gave the list. `lost`
-// stays the answer only when the reader cannot be asked at all.
-ReaderStatus SettleEnd(ReaderHandle handle, std::span<const uint8_t> end, uint16_t token, uint32_t count,
-                       ReaderStatus lost) {
-    const ReaderStatus again = rdr::Exchange(handle, proto::kCmdIdmDownloadEnd, end,
-                                             [](std::span<const uint8_t> reply) { return Empty("SetIdmData", reply); });
-    if (again == READER_OK) return READER_OK;
-    for (int i = 0; i < kSettleTries; ++i) {
+// looks at the list's generation, which is the token of the download that gave the list. A TCP
+// link that the reader dropped meanwhile is connected anew before each question. `lost` stays the
+// answer only when the reader cannot be asked at all.
+ReaderStatus SettleEnd(rdr::Hold &hold, ReaderHandle handle, std::span<const uint8_t> end, uint16_t token,
+                       uint32_t count, ReaderStatus lost) {
+    ReaderStatus s = lost;
+    auto reachable = [&] { return s != READER_ERR_IO || hold.Reconnect("SetIdmData") == READER_OK; };
+    if (!reachable()) return lost;
+    s = rdr::Exchange(handle, proto::kCmdIdmDownloadEnd, end,
+                      [](std::span<const uint8_t> reply) { return Empty("SetIdmData", reply); });
+    if (s == READER_OK) return READER_OK;
+    for (int i = 0; i < kSettleTries && reachable(); ++i) {
         idm::Page page;
         std::vector<TagRecord> first;
-        const ReaderStatus s = UploadPage("SetIdmData", handle, 0, 1, nullptr, page, first);
+        s = UploadPage("SetIdmData", handle, 0, 1, nullptr, page, first);
         if (s == READER_OK) {
             if (page.generation == token && page.total == count) return READER_OK;
             // Told as the refused end it amounts to: the reader holds its old list.
@@ -143,7 +147,7 @@ READER_EXPORT ReaderStatus READER_API SetIdmData(ReaderHandle handle, uint8_t mo
     if (count > idm::kMaxRecords) return rdr::Fail(READER_ERR_ARGUMENT, "SetIdmData", "more than 2001 records");
     if (count && !records) return rdr::Fail(READER_ERR_ARGUMENT, "SetIdmData", "null records");
     // Begin, parts and end of one download, with no call of another thread on the handle between.
-    const rdr::Hold hold(handle);
+    rdr::Hold hold(handle);
 
     uint8_t begin[idm::kBeginRequest] = {idLength};
     idm::PutU16(begin + 1, count);
@@ -180,7 +184,7 @@ READER_EXPORT ReaderStatus READER_API SetIdmData(ReaderHandle handle, uint8_t mo
                                          [](std::span<const uint8_t> reply) { return Empty("SetIdmData", reply); });
     // A refusal is the reader's answer; anything else leaves open whether it took the list.
     if (s == READER_OK || (s & READER_ERR_DEVICE)) return s;
-    return SettleEnd(handle, end, token, count, s);
+    return SettleEnd(hold, handle, end, token, count, s);
 }
 
 READER_EXPORT ReaderStatus READER_API IdentifySingleTag(ReaderHandle handle, TagType type, uint8_t *id) {

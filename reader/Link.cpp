@@ -188,11 +188,23 @@ ReaderStatus Link::OpenTcp(const char *text, int timeoutMs, bool loopbackOnly, s
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         link.reset(new Link(fd, true, name));
+        link->address_ = text;
+        link->loopbackOnly_ = loopbackOnly;
         freeaddrinfo(found);
         return READER_OK;
     }
     freeaddrinfo(found);
     return status;
+}
+
+ReaderStatus Link::Reconnect(int timeoutMs, std::string &why) {
+    if (!socket_) return why = "a serial link cannot connect anew", READER_ERR_IO;
+    std::unique_ptr<Link> fresh;
+    if (const ReaderStatus s = OpenTcp(address_.c_str(), timeoutMs, loopbackOnly_, fresh, why)) return s;
+    std::swap(fd_, fresh->fd_);
+    used_ = 0;
+    stalled_ = false;
+    return READER_OK;
 }
 
 ReaderStatus Link::OpenSerial(const std::string &path, uint32_t baud, std::unique_ptr<Link> &link, std::string &why) {

@@ -35,6 +35,10 @@ public:
     ReaderStatus Exchange(uint8_t station, uint8_t command, std::span<const uint8_t> request, int timeoutMs,
                           std::span<const uint8_t> &reply, uint8_t &device, const char *&why);
 
+    // Connects a TCP link anew to the address it was opened with, after the reader dropped the
+    // connection; the link keeps its place and its sequence numbers. Serial links cannot.
+    ReaderStatus Reconnect(int timeoutMs, std::string &why);
+
     const std::string &Name() const { return name_; }
 
     // How long a link waits for a reply after a time-out, until the reader answers again.
@@ -54,6 +58,8 @@ private:
     bool socket_;
     std::string name_;
     uint32_t baud_ = 0;      // serial rate of the line; 0 on TCP
+    std::string address_;    // as opened, for Reconnect; TCP only
+    bool loopbackOnly_ = false;
     uint8_t sequence_ = 0;   // of the last request sent
     bool stalled_ = false;   // after a time-out, until the reader answers again
     size_t used_ = 0;  // bytes of rx_ not yet looked at

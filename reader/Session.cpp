@@ -158,6 +158,15 @@ Hold::operator bool() const { return entry_ && entry_->link; }
 
 UploadCursor &Hold::Upload() { return entry_->upload; }
 
+ReaderStatus Hold::Reconnect(const char *call) {
+    if (!*this) return Fail(READER_ERR_HANDLE, call, "no open link");
+    std::string why;
+    const ReaderStatus s = entry_->link->Reconnect(TimeoutMs(), why);
+    if (s != READER_OK) return Fail(s, call, why.c_str());
+    Trace("#%u %s: connected anew to %s", unsigned(handle_), call, entry_->link->Name().c_str());
+    return READER_OK;
+}
+
 ReaderStatus Exchange(ReaderHandle handle, uint8_t command, std::span<const uint8_t> request,
                       const ReplyDecoder &decode) {
     const char *name = proto::CommandName(command);

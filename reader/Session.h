@@ -40,6 +40,8 @@ public:
     explicit operator bool() const;
     // The handle's upload cursor; only while the hold is good.
     UploadCursor &Upload();
+    // Connects the handle's TCP link anew after the reader dropped it (see Link::Reconnect).
+    ReaderStatus Reconnect(const char *call);
 
 private:
     friend ReaderStatus Exchange(ReaderHandle, uint8_t, std::span<const uint8_t>, const ReplyDecoder &);

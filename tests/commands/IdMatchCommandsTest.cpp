@@ -416,14 +416,8 @@ TEST(IdMatchCommands, ALostEndReplyStillReportsTheListTheReaderTook) {
         SCOPED_TRACE(fault);
         Linked r({"--fault", fault, "--fault-command", std::to_string(proto::kCmdIdmDownloadEnd), "--fault-delay-ms",
                   "700"});
-        const ReaderStatus s = SetIdmData(r.handle, 1, 12, uint32_t(list.size()), list.data());
-        // With the link gone nothing can be asked: the call cannot tell, and says the link broke.
-        if (std::string(fault) == "close") {
-            EXPECT_EQ(s, READER_ERR_IO);
-            r.Reopen();
-        } else {
-            EXPECT_EQ(s, READER_OK);
-        }
+        // A link the reader dropped is connected anew to ask it, and stays usable.
+        EXPECT_EQ(SetIdmData(r.handle, 1, 12, uint32_t(list.size()), list.data()), READER_OK);
         ExpectList(Upload(r.handle, 2001), list);
     }
     unsetenv("READER_TIMEOUT_MS");
