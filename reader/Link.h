@@ -56,9 +56,7 @@ private:
     uint32_t baud_ = 0;      // serial rate of the line; 0 on TCP
     uint8_t sequence_ = 0;   // of the last request sent
     bool stalled_ = false;   // after a time-out, until the reader answers again
-    size_t used_ = 0;  // bytes of rx_ not yet looked at
-    // Big enough for the largest frame twice, so a frame behind a damaged one still fits.
-    uint8_t rx_[2 * proto::kMaxFrame];
+    proto::Receiver rx_;
     uint8_t tx_[proto::kMaxFrame];
 };
 
