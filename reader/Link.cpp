@@ -326,6 +326,7 @@ ReaderStatus Link::Exchange(uint8_t station, uint8_t command, std::span<const ui
     // Past the deadline only the frame then under way may finish: once anything is dropped after
     // it, a babbling peer gets no more time.
     bool overtime = true;
+    bool more = false;
     for (;;) {
         const proto::ReplyScan scan = rx_.Scan(command, station, sequence);
         if (scan.consumed > 0 && lastBytes >= deadline) overtime = false;
@@ -369,16 +370,20 @@ ReaderStatus Link::Exchange(uint8_t station, uint8_t command, std::span<const ui
             }
             return READER_ERR_TIMEOUT;
         }
+        // A read that filled the buffer likely left more behind: read on without waiting.
         pollfd p{fd_, POLLIN, 0};
-        const int r = poll(&p, 1, left);
+        const int r = more ? 1 : poll(&p, 1, left);
         if (r < 0 && errno != EINTR) {
             why = std::strerror(errno);
             return READER_ERR_IO;
         }
+        more = false;
         if (r > 0) {
             const size_t before = rx_.Size();
+            const size_t room = rx_.Room().size();
             if (ReaderStatus s = ReadSome(why)) return s;
             if (rx_.Size() > before) lastBytes = NowUs();
+            more = rx_.Size() - before == room;
         }
     }
 }
