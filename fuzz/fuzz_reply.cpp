@@ -158,14 +158,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
               proto::DecodeStatus::kOk);
 
     // The receive loop of an exchange: a fixed buffer, filled piece by piece, scanned after each piece.
+    // The library's receive buffer gets the same pieces and must give the same scans.
     static uint8_t rx[2 * proto::kMaxFrame];
+    static auto receiver = std::make_unique<proto::Receiver>();
+    receiver->Clear();
     size_t used = 0, at = 0;
     while (at < size) {
-        const size_t piece = std::min<size_t>({size - at, sizeof rx - used, size_t(1) + (data[at] % 97)});
+        const std::span<uint8_t> room = receiver->Room();
+        const size_t piece = std::min<size_t>({size - at, sizeof rx - used, room.size(), size_t(1) + (data[at] % 97)});
         std::memcpy(rx + used, data + at, piece);
+        std::memcpy(room.data(), data + at, piece);
+        receiver->Added(piece);
         used += piece;
         at += piece;
         const auto scan = proto::FindReply(std::span<const uint8_t>(rx, used), command, station, sequence);
+        const auto same = receiver->Scan(command, station, sequence);
+        Check(same.status == scan.status && same.consumed == scan.consumed && same.dropped == scan.dropped &&
+              same.otherReply == scan.otherReply && same.station == scan.station && same.device == scan.device &&
+              same.payload.size() == scan.payload.size() &&
+              std::equal(same.payload.begin(), same.payload.end(), scan.payload.begin()));
         Check(scan.consumed <= used);
         if (scan.status == proto::ReplyStatus::kFound) {
             Check(scan.payload.data() >= rx && scan.payload.data() + scan.payload.size() <= rx + used);
@@ -176,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::memmove(rx, rx + scan.consumed, used - scan.consumed);
         used -= scan.consumed;
         Check(used < proto::kMaxFrame);  // a frame still to come is shorter than one frame
+        Check(receiver->Size() == used);
     }
 
     DecodePayload(std::span<const uint8_t>(data, size), command, asked);

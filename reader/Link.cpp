@@ -239,9 +239,10 @@ ReaderStatus Link::OpenSerial(const std::string &path, uint32_t baud, std::uniqu
 
 ReaderStatus Link::ReadSome(const char *&why) {
     for (;;) {
-        const ssize_t n = read(fd_, rx_ + used_, sizeof rx_ - used_);
+        const std::span<uint8_t> room = rx_.Room();
+        const ssize_t n = read(fd_, room.data(), room.size());
         if (n > 0) {
-            used_ += size_t(n);
+            rx_.Added(size_t(n));
             return READER_OK;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -255,21 +256,20 @@ ReaderStatus Link::Drain(uint8_t station, int64_t deadline, bool &answered, cons
     // Whatever arrived since the last exchange (a reply that came too late, noise) is not ours. After
     // a time-out, a late reply among it still shows that the reader is there again.
     size_t dropped = 0;
-    used_ = 0;
+    rx_.Clear();
     while (dropped < kMaxDrain && NowUs() < deadline) {
-        if (used_ == sizeof rx_) used_ = 0;
-        const ssize_t n = read(fd_, rx_ + used_, sizeof rx_ - used_);
+        const std::span<uint8_t> room = rx_.Room();
+        const ssize_t n = read(fd_, room.data(), room.size());
         if (n > 0) {
             dropped += size_t(n);
-            used_ += size_t(n);
             if (stalled_) {
                 // No request has command 0, so every reply found here is one to another request.
-                const proto::ReplyScan scan = proto::FindReply(std::span<const uint8_t>(rx_, used_), 0, station, 0);
-                answered = answered || scan.otherReply;
-                std::memmove(rx_, rx_ + scan.consumed, used_ - scan.consumed);
-                used_ -= scan.consumed;
-            } else {
-                used_ = 0;
+                rx_.Added(size_t(n));
+                for (;;) {
+                    const proto::ReplyScan scan = rx_.Scan(0, station, 0);
+                    answered = answered || scan.otherReply;
+                    if (scan.status == proto::ReplyStatus::kNeedMore) break;
+                }
             }
             continue;
         }
@@ -278,7 +278,7 @@ ReaderStatus Link::Drain(uint8_t station, int64_t deadline, bool &answered, cons
         why = IoReason(n == 0 ? 0 : errno, socket_);
         return READER_ERR_IO;
     }
-    used_ = 0;
+    rx_.Clear();
     return READER_OK;
 }
 
@@ -338,8 +338,9 @@ ReaderStatus Link::Exchange(uint8_t station, uint8_t command, std::span<const ui
     // Past the deadline only the frame then under way may finish: once anything is dropped after
     // it, a babbling peer gets no more time.
     bool overtime = true;
+    bool more = false;
     for (;;) {
-        const proto::ReplyScan scan = proto::FindReply(std::span<const uint8_t>(rx_, used_), command, station, sequence);
+        const proto::ReplyScan scan = rx_.Scan(command, station, sequence);
         if (scan.consumed > 0 && lastBytes >= deadline) overtime = false;
         dropped = proto::Worse(dropped, scan.dropped);
         otherReply = otherReply || scan.otherReply;
@@ -359,12 +360,9 @@ ReaderStatus Link::Exchange(uint8_t station, uint8_t command, std::span<const ui
             return READER_ERR_FRAME;
         case proto::ReplyStatus::kNeedMore: break;
         }
-        // Keep only the start of a frame still to come.
-        std::memmove(rx_, rx_ + scan.consumed, used_ - scan.consumed);
-        used_ -= scan.consumed;
-
+        const size_t used = rx_.Size();  // the start of a frame still to come
         int64_t until = deadline;
-        if (overtime && used_ > 0 && lastBytes >= 0) until = std::max(deadline, std::min(limit, lastBytes + idleUs));
+        if (overtime && used > 0 && lastBytes >= 0) until = std::max(deadline, std::min(limit, lastBytes + idleUs));
         const int left = LeftMs(until);
         if (left == 0) {
             // A reader that sent nothing of use gets only a short wait next time; one that answered
@@ -377,24 +375,27 @@ ReaderStatus Link::Exchange(uint8_t station, uint8_t command, std::span<const ui
             case proto::DecodeStatus::kCutShort:
             case proto::DecodeStatus::kBadLength: why = "no valid reply within the time-out (garbage received)"; break;
             default:
-                why = used_        ? "no whole reply within the time-out (reply cut short)"
+                why = used         ? "no whole reply within the time-out (reply cut short)"
                       : otherReply ? "no reply within the time-out (only replies to other requests)"
                       : probing    ? "no reply within the short wait after a time-out"
                                    : "no reply within the time-out";
             }
             return READER_ERR_TIMEOUT;
         }
+        // A read that filled the buffer likely left more behind: read on without waiting.
         pollfd p{fd_, POLLIN, 0};
-        const int r = poll(&p, 1, left);
+        const int r = more ? 1 : poll(&p, 1, left);
         if (r < 0 && errno != EINTR) {
             why = std::strerror(errno);
             return READER_ERR_IO;
         }
+        more = false;
         if (r > 0) {
-            if (used_ == sizeof rx_) used_ = 0;  // cannot happen: a frame start is shorter than the buffer
-            const size_t before = used_;
+            const size_t before = rx_.Size();
+            const size_t room = rx_.Room().size();
             if (ReaderStatus s = ReadSome(why)) return s;
-            if (used_ > before) lastBytes = NowUs();
+            if (rx_.Size() > before) lastBytes = NowUs();
+            more = rx_.Size() - before == room;
         }
     }
 }

@@ -62,9 +62,7 @@ private:
     bool loopbackOnly_ = false;
     uint8_t sequence_ = 0;   // of the last request sent
     bool stalled_ = false;   // after a time-out, until the reader answers again
-    size_t used_ = 0;  // bytes of rx_ not yet looked at
-    // Big enough for the largest frame twice, so a frame behind a damaged one still fits.
-    uint8_t rx_[2 * proto::kMaxFrame];
+    proto::Receiver rx_;
     uint8_t tx_[proto::kMaxFrame];
 };
 

@@ -1,5 +1,6 @@
 #include "Protocol.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -20,11 +21,36 @@ constexpr std::array<uint16_t, 256> MakeCrcTable() {
 
 constexpr auto kCrcTable = MakeCrcTable();
 
+uint16_t CrcStep(uint16_t crc, uint8_t b) { return static_cast<uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ b) & 0xFF]); }
+
+// x^(8n) modulo the CRC polynomial: what n zero bytes do to a CRC register.
+constexpr std::array<uint16_t, kMaxFrame + 1> MakeShiftTable() {
+    std::array<uint16_t, kMaxFrame + 1> t{};
+    uint16_t c = 1;
+    for (size_t n = 0; n <= kMaxFrame; ++n) {
+        t[n] = c;
+        c = static_cast<uint16_t>((c << 8) ^ kCrcTable[c >> 8]);
+    }
+    return t;
+}
+
+constexpr auto kShift = MakeShiftTable();
+
+// a * b modulo the CRC polynomial.
+uint16_t MulMod(uint16_t a, uint16_t b) {
+    uint16_t r = 0;
+    for (int k = 15; k >= 0; --k) {
+        r = static_cast<uint16_t>((r << 1) ^ ((r & 0x8000) ? 0x1021 : 0));
+        if ((a >> k) & 1) r ^= b;
+    }
+    return r;
+}
+
 }  // namespace
 
 // CRC-16/CCITT-FALSE (poly 0x1021, init 0xFFFF).
 uint16_t Crc16(std::span<const uint8_t> data, uint16_t crc) {
-    for (uint8_t b : data) crc = static_cast<uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ b) & 0xFF]);
+    for (uint8_t b : data) crc = CrcStep(crc, b);
     return crc;
 }
 
@@ -172,6 +198,174 @@ ReplyScan FindReply(std::span<const uint8_t> buf, uint8_t command, uint8_t stati
     }
     scan.consumed = pos;
     return scan;
+}
+
+Receiver::Receiver() {
+    crc_[0] = 0;
+    std::fill(std::begin(waitFirst_), std::end(waitFirst_), kNone);
+}
+
+std::span<uint8_t> Receiver::Room() {
+    // Empty, or full: start again at the front.
+    if (end_ == kCapacity || (head_ == end_ && end_ > 0)) Compact();
+    return {buf_ + end_, kCapacity - end_};
+}
+
+void Receiver::Clear() {
+    for (size_t n = end_ + 1; n <= maxNeed_; ++n) waitFirst_[n] = kNone;
+    head_ = end_ = crcEnd_ = maxNeed_ = okHead_ = okEnd_ = 0;
+}
+
+// Moves what is kept to the front and learns it again: at most a frame, once per more than a
+// frame received.
+void Receiver::Compact() {
+    const size_t keep = head_ < end_ && end_ - head_ < kCapacity ? end_ - head_ : 0;
+    const size_t from = head_;
+    Clear();
+    std::memmove(buf_, buf_ + from, keep);
+    Added(keep);
+}
+
+void Receiver::Added(size_t n) {
+    n = std::min(n, kCapacity - end_);
+    const size_t old = end_;
+    end_ += n;
+    // Start bytes waiting for bytes that are here now.
+    for (size_t need = old + 1; need <= end_ && need <= maxNeed_; ++need) {
+        uint16_t at = waitFirst_[need];
+        waitFirst_[need] = kNone;
+        while (at != kNone) {
+            const uint16_t next = waitNext_[at];
+            if (at >= head_) Check(at);
+            at = next;
+        }
+    }
+    // New start bytes.
+    examined_ += n;
+    for (size_t at = old; at < end_;) {
+        const void *hit = std::memchr(buf_ + at, kStartByte, end_ - at);
+        if (!hit) break;
+        at = size_t(static_cast<const uint8_t *>(hit) - buf_);
+        Check(at);
+        ++at;
+    }
+}
+
+void Receiver::Wait(size_t at, size_t need) {
+    if (need > kCapacity) return;  // cannot end in this buffer; learnt again when it is compacted
+    waitNext_[at] = waitFirst_[need];
+    waitFirst_[need] = static_cast<uint16_t>(at);
+    maxNeed_ = std::max(maxNeed_, need);
+}
+
+bool Receiver::GoodCrc(size_t at, size_t total) {
+    const size_t from = at + 1, to = at + total - kCrcSize;
+    if (crcEnd_ < to) examined_ += to - crcEnd_;
+    for (; crcEnd_ < to; ++crcEnd_) crc_[crcEnd_ + 1] = CrcStep(crc_[crcEnd_], buf_[crcEnd_]);
+    examined_ += kCrcSize;
+    // The CRC of buf_[from, to) with its usual initial value, from the two running values.
+    const uint16_t crc = static_cast<uint16_t>(MulMod(uint16_t(0xFFFF ^ crc_[from]), kShift[to - from]) ^ crc_[to]);
+    return crc == static_cast<uint16_t>((buf_[to] << 8) | buf_[to + 1]);
+}
+
+// What the start byte at `at` is with the bytes so far: waits on, or settles as a good frame.
+void Receiver::Check(size_t at) {
+    if (end_ - at < kHeaderSize - 1) return Wait(at, at + kHeaderSize - 1);
+    examined_ += 2;
+    const size_t len = (size_t(buf_[at + 3]) << 8) | buf_[at + 4];
+    if (len == 0 || len - 1 > kMaxPayload) return;
+    const size_t total = kHeaderSize - 1 + len + kCrcSize;
+    if (end_ - at < total) return Wait(at, at + total);
+    if (GoodCrc(at, total) && okEnd_ < kCapacity) ok_[okEnd_++] = static_cast<uint16_t>(at);
+}
+
+// Decode at `at`, with what is known of its bytes.
+DecodeResult Receiver::DecodeAt(size_t at) {
+    DecodeResult r;
+    const size_t size = end_ - at;
+    if (size == 0) return r;
+    if (buf_[at] != kStartByte) {
+        const void *hit = std::memchr(buf_ + at + 1, kStartByte, size - 1);
+        r.status = DecodeStatus::kBadStart;
+        r.consumed = hit ? size_t(static_cast<const uint8_t *>(hit) - (buf_ + at)) : size;
+        examined_ += r.consumed;
+        return r;
+    }
+    if (size < kHeaderSize - 1) return r;
+    examined_ += 2;
+    const size_t len = (size_t(buf_[at + 3]) << 8) | buf_[at + 4];
+    if (len == 0) {
+        r.status = DecodeStatus::kBadLength;
+        r.consumed = 1;
+        return r;
+    }
+    if (len - 1 > kMaxPayload) {
+        r.status = DecodeStatus::kTooLarge;
+        r.consumed = 1;
+        return r;
+    }
+    const size_t total = kHeaderSize - 1 + len + kCrcSize;
+    if (size < total) return r;
+    if (!GoodCrc(at, total)) {
+        r.status = DecodeStatus::kBadCrc;
+        r.consumed = 1;
+        return r;
+    }
+    r.status = DecodeStatus::kOk;
+    r.consumed = total;
+    r.frame.station = buf_[at + 1];
+    r.frame.sequence = buf_[at + 2];
+    r.frame.command = buf_[at + 5];
+    r.frame.payload = std::span<const uint8_t>(buf_ + at + kHeaderSize, len - 1);
+    return r;
+}
+
+ReplyScan Receiver::Scan(uint8_t command, uint8_t station, uint8_t sequence) {
+    // Good frames learnt of since the last scan, in order; none lies between a frame still to come
+    // and the end of the buffer once a scan needed more.
+    std::sort(ok_ + okHead_, ok_ + okEnd_);
+    ReplyScan scan;
+    const size_t start = head_;
+    size_t pos = head_;
+    auto done = [&] {
+        scan.consumed = pos - start;
+        head_ = pos;
+        if (okHead_ == okEnd_ || pos == end_) okHead_ = okEnd_ = 0;
+        return scan;
+    };
+    while (pos < end_) {
+        DecodeResult r = DecodeAt(pos);
+        if (r.status == DecodeStatus::kNeedMore) {
+            // The first whole good frame at a later start byte settles it (see DecodeNext).
+            while (okHead_ < okEnd_ && ok_[okHead_] <= pos) ++okHead_;
+            if (okHead_ == okEnd_) break;
+            r.status = DecodeStatus::kCutShort;
+            r.consumed = ok_[okHead_] - pos;
+        }
+        if (r.status != DecodeStatus::kOk) {
+            scan.dropped = Worse(scan.dropped, r.status);
+            pos += r.consumed;
+            continue;
+        }
+        pos += r.consumed;
+        if (!(r.frame.command & kReplyFlag)) continue;
+        if (r.frame.command != (command | kReplyFlag) || r.frame.sequence != sequence) {
+            scan.otherReply = true;
+            continue;
+        }
+        scan.station = r.frame.station;
+        if (station != kAnyStation && r.frame.station != station) {
+            scan.status = ReplyStatus::kWrongStation;
+        } else if (r.frame.payload.empty()) {
+            scan.status = ReplyStatus::kNoStatus;
+        } else {
+            scan.status = ReplyStatus::kFound;
+            scan.device = r.frame.payload[0];
+            scan.payload = r.frame.payload.subspan(1);
+        }
+        return done();
+    }
+    return done();
 }
 
 const char *CommandName(uint8_t command) {

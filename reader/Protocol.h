@@ -157,6 +157,51 @@ DecodeStatus Worse(DecodeStatus a, DecodeStatus b);
 // reply from any station is taken. Pure: never reads past `buf`, never allocates.
 ReplyScan FindReply(std::span<const uint8_t> buf, uint8_t command, uint8_t station, uint8_t sequence);
 
+// The receive buffer of a link, scanned as bytes come in: Scan gives what FindReply would give on
+// all the bytes kept, but remembers what it learnt about each start byte, so that each received byte
+// is looked at a bounded number of times whatever the peer sends (a frame still to come at the front
+// is not scanned again with each read). Not copyable: large, and a reply points into it.
+class Receiver {
+public:
+    static constexpr size_t kCapacity = 2 * kMaxFrame;  // a frame behind a damaged one still fits
+
+    Receiver();
+    Receiver(const Receiver &) = delete;
+    Receiver &operator=(const Receiver &) = delete;
+
+    // Where the next bytes go; never empty after a Scan that needed more.
+    std::span<uint8_t> Room();
+    // `n` bytes were written at the start of Room().
+    void Added(size_t n);
+    // FindReply over the bytes kept; what it used up is dropped. A payload found points into this
+    // buffer, valid until the next Added or Clear.
+    ReplyScan Scan(uint8_t command, uint8_t station, uint8_t sequence);
+    void Clear();
+    size_t Size() const { return end_ - head_; }  // bytes kept
+    // Bytes looked at so far, each time one is (for tests of the bound).
+    uint64_t Examined() const { return examined_; }
+
+private:
+    DecodeResult DecodeAt(size_t at);
+    void Check(size_t at);
+    void Wait(size_t at, size_t need);
+    bool GoodCrc(size_t at, size_t total);
+    void Compact();
+
+    static constexpr uint16_t kNone = 0xFFFF;
+    uint8_t buf_[kCapacity];
+    size_t head_ = 0;     // first byte not used up
+    size_t end_ = 0;      // end of the bytes received
+    size_t crcEnd_ = 0;   // crc_ is known up to here
+    size_t maxNeed_ = 0;  // highest list in waitFirst_ that may be in use
+    size_t okHead_ = 0, okEnd_ = 0;
+    uint64_t examined_ = 0;
+    uint16_t crc_[kCapacity + 1];        // crc_[i]: CRC from zero over buf_[0, i), to cut out any span's CRC
+    uint16_t waitFirst_[kCapacity + 1];  // start bytes by the end of the buffer they wait for
+    uint16_t waitNext_[kCapacity];
+    uint16_t ok_[kCapacity];             // start bytes of whole good frames, from okHead_ on
+};
+
 // A short name of a command code for traces, "command 0xNN" for unknown ones (static storage).
 const char *CommandName(uint8_t command);
 
