@@ -202,7 +202,7 @@ ReaderStatus Link::Reconnect(int timeoutMs, std::string &why) {
     std::unique_ptr<Link> fresh;
     if (const ReaderStatus s = OpenTcp(address_.c_str(), timeoutMs, loopbackOnly_, fresh, why)) return s;
     std::swap(fd_, fresh->fd_);
-    used_ = 0;
+    rx_.Clear();
     stalled_ = false;
     return READER_OK;
 }
