@@ -38,7 +38,7 @@ TEST_F(ConnectEndToEndTest, ConnectOnCom1LogsTheVersionsAndUpdateReaderCloses) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(lines[i].rfind(std::to_string(i + 1) + "   ", 0), 0u) << lines[i];
     EXPECT_EQ(Panel(0), "COM1:Open");
     EXPECT_EQ(Panel(1), "Communication Valid");
-    EXPECT_NE(Form().ReaderHandle, 0u);
+    EXPECT_NE(g_ReaderHandle, 0u);
 
     // Reset over the serial link: the rate, the reset and the close all succeed.
     Form().Button3->Click();

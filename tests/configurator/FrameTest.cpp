@@ -153,7 +153,7 @@ TEST_F(FrameTest, ConnectOnComLinksAndLogsBothVersionsUnsigned) {
     EXPECT_EQ(Only("StopRFwork").args, (std::vector<int64_t>{1}));
     EXPECT_EQ(Only("GetFirmwareVersion").data, (std::vector<uint8_t>{0, 0, 0, 0})) << "the record starts zeroed";
     EXPECT_EQ(Only("GetSdkVersion").args, (std::vector<int64_t>{1}));
-    EXPECT_EQ(Form().ReaderHandle, 1u);
+    EXPECT_EQ(g_ReaderHandle, 1u);
 
     EXPECT_EQ(Messages(), (Calls{"Program Running !", "Open Reader Successfully !",
                                  "Reader Firmware Version is V 2.128.255.7 !", "Reader SDK Version is V 1.0.200.13 !"}));
@@ -257,7 +257,7 @@ TEST_F(FrameTest, FailedOpenOrLinkTestClosesAndLogsFailure) {
         const Calls expected = std::string(failing) == "OpenReader" ? Calls{"OpenReader", "CloseReader"}
                                                                     : Calls{"OpenReader", "StopRFwork", "CloseReader"};
         EXPECT_EQ(fake::Names(), expected);
-        EXPECT_EQ(Only("CloseReader").args, (std::vector<int64_t>{Form().ReaderHandle}));
+        EXPECT_EQ(Only("CloseReader").args, (std::vector<int64_t>{g_ReaderHandle}));
         EXPECT_EQ(MessagesSince(mark), (Calls{"Open Reader Failed !"}));
         EXPECT_EQ(Panel(0), "COM1:Close");
         EXPECT_EQ(Panel(1), "Communication Invalid");
@@ -317,7 +317,7 @@ TEST_F(FrameTest, UpdateReaderSendsTheRateOnlyAfterAComConnect) {
                                            : Calls{"ResetReader", "CloseReader"};
         EXPECT_EQ(fake::Names(), expected);
         if (c.sendsRate) {
-            EXPECT_EQ(Only("SetBaudRate").args, (std::vector<int64_t>{Form().ReaderHandle, 0}));
+            EXPECT_EQ(Only("SetBaudRate").args, (std::vector<int64_t>{g_ReaderHandle, 0}));
         }
         EXPECT_EQ(MessagesSince(mark), (Calls{"Update Reader Parameter Successfully !"}));
         EXPECT_EQ(Panel(0), std::string(c.connects.back()) + ":Close");

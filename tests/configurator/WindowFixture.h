@@ -20,6 +20,7 @@ protected:
     void SetUp() override {
         Application->Initialize("configurator-test");
         Application->SetErrorHook([this](const QString &message) { errors_.push_back(message.toStdString()); });
+        g_ReaderHandle = 0;
         form_ = std::make_unique<TForm1>();
         form_->show();   // runs FormShow
     }
