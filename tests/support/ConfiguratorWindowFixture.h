@@ -15,7 +15,7 @@
 
 #include "Main.h"
 
-class WindowFixture : public ::testing::Test {
+class ConfiguratorWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Application->Initialize("configurator-test");
@@ -33,7 +33,7 @@ protected:
     TForm1 &Form() { return *form_; }
 
     // The log: each line whole, or only the message after the number and the time.
-    std::vector<std::string> Lines() const {
+    std::vector<std::string> LogLines() const {
         std::vector<std::string> lines;
         for (int i = 0; i < form_->Memo1->Lines()->Count(); ++i)
             lines.push_back(form_->Memo1->Lines()->Strings(i).toStdString());
@@ -41,7 +41,7 @@ protected:
     }
     std::vector<std::string> Messages() const {
         std::vector<std::string> messages;
-        for (const std::string &line : Lines()) {
+        for (const std::string &line : LogLines()) {
             const size_t at = line.find("  :  ");
             messages.push_back(at == std::string::npos ? line : line.substr(at + 5));
         }
