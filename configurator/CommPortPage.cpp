@@ -20,23 +20,22 @@ void ShowOctets(std::initializer_list<TEdit *> boxes, const ParaBytes &bytes) {
 }  // namespace
 
 void TForm1::BindCommPortPage() {
-    using std::bind_front;
-    CheckBox3->OnClick = bind_front(&TForm1::CheckBox3Click, this);
-    CheckBox2->OnClick = bind_front(&TForm1::CheckBox2Click, this);
-    CheckBox5->OnClick = bind_front(&TForm1::CheckBox5Click, this);
-    RadioButton7->OnClick = bind_front(&TForm1::CheckBox5Click, this);
-    RadioButton8->OnClick = bind_front(&TForm1::CheckBox5Click, this);
-    for (TEdit *number : {Edit97, Edit114, Edit1, Edit2, Edit3}) number->OnKeyPress = bind_front(&TForm1::Edit1KeyPress, this);
+    CheckBox3->OnClick = Bind(&TForm1::CheckBox3Click);
+    CheckBox2->OnClick = Bind(&TForm1::CheckBox2Click);
+    CheckBox5->OnClick = Bind(&TForm1::CheckBox5Click);
+    RadioButton7->OnClick = Bind(&TForm1::CheckBox5Click);
+    RadioButton8->OnClick = Bind(&TForm1::CheckBox5Click);
+    for (TEdit *number : {Edit97, Edit114, Edit1, Edit2, Edit3}) number->OnKeyPress = Bind(&TForm1::Edit1KeyPress);
     for (TEdit *octet : {Edit98, Edit99, Edit100, Edit101, Edit102, Edit103, Edit104, Edit105, Edit106, Edit107, Edit108,
                          Edit109, Edit110, Edit111, Edit112, Edit113}) {
-        octet->OnKeyPress = bind_front(&TForm1::Edit1KeyPress, this);
-        octet->OnChange = bind_front(&TForm1::Edit98Change, this);
+        octet->OnKeyPress = Bind(&TForm1::Edit1KeyPress);
+        octet->OnChange = Bind(&TForm1::Edit98Change);
     }
     for (TEdit *mac : {Edit115, Edit116, Edit117, Edit118, Edit119, Edit120})
-        mac->OnKeyPress = bind_front(&TForm1::Edit6KeyPress, this);
-    Edit3->OnChange = bind_front(&TForm1::Edit3Change, this);
-    Edit1->OnChange = bind_front(&TForm1::Edit1Change, this);
-    Edit2->OnChange = bind_front(&TForm1::Edit2Change, this);
+        mac->OnKeyPress = Bind(&TForm1::Edit6KeyPress);
+    Edit3->OnChange = Bind(&TForm1::Edit3Change);
+    Edit1->OnChange = Bind(&TForm1::Edit1Change);
+    Edit2->OnChange = Bind(&TForm1::Edit2Change);
 }
 
 void TForm1::SetupCommunicationParameter() {
@@ -152,6 +151,6 @@ void TForm1::CheckBox2Click(TObject *) {
 
 void TForm1::CheckBox5Click(TObject *) { CheckBox6->SetEnabled(CheckBox5->Checked() && RadioButton7->Checked()); }
 
-void TForm1::Edit3Change(TObject *Sender) { ClampNumberEdit(Sender, 255, "255", "0"); }
-void TForm1::Edit1Change(TObject *Sender) { ClampNumberEdit(Sender, 255, "255", "8"); }
-void TForm1::Edit2Change(TObject *Sender) { ClampNumberEdit(Sender, 255, "255", "12"); }
+void TForm1::Edit3Change(TObject *Sender) { ClampNumberEdit(Sender, 255, QStringLiteral("255"), QStringLiteral("0")); }
+void TForm1::Edit1Change(TObject *Sender) { ClampNumberEdit(Sender, 255, QStringLiteral("255"), QStringLiteral("8")); }
+void TForm1::Edit2Change(TObject *Sender) { ClampNumberEdit(Sender, 255, QStringLiteral("255"), QStringLiteral("12")); }

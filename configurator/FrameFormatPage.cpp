@@ -26,16 +26,15 @@ QString CodeText(const ParaBytes &read) {
 }  // namespace
 
 void TForm1::BindFrameFormatPage() {
-    using std::bind_front;
-    RadioButton1->OnClick = bind_front(&TForm1::RadioButton2Click, this);
-    RadioButton2->OnClick = bind_front(&TForm1::RadioButton2Click, this);
-    CheckBox44->OnClick = bind_front(&TForm1::CheckBox44Click, this);
-    CheckBox46->OnClick = bind_front(&TForm1::CheckBox46Click, this);
-    CheckBox47->OnClick = bind_front(&TForm1::CheckBox47Click, this);
-    Edit78->OnKeyPress = bind_front(&TForm1::Edit1KeyPress, this);
-    Edit78->OnChange = bind_front(&TForm1::Edit78Change, this);
-    Edit79->OnKeyPress = bind_front(&TForm1::Edit6KeyPress, this);
-    Edit80->OnKeyPress = bind_front(&TForm1::Edit6KeyPress, this);
+    RadioButton1->OnClick = Bind(&TForm1::RadioButton2Click);
+    RadioButton2->OnClick = Bind(&TForm1::RadioButton2Click);
+    CheckBox44->OnClick = Bind(&TForm1::CheckBox44Click);
+    CheckBox46->OnClick = Bind(&TForm1::CheckBox46Click);
+    CheckBox47->OnClick = Bind(&TForm1::CheckBox47Click);
+    Edit78->OnKeyPress = Bind(&TForm1::Edit1KeyPress);
+    Edit78->OnChange = Bind(&TForm1::Edit78Change);
+    Edit79->OnKeyPress = Bind(&TForm1::Edit6KeyPress);
+    Edit80->OnKeyPress = Bind(&TForm1::Edit6KeyPress);
 }
 
 void TForm1::SetupOutputFrameFormatParameter() {
@@ -112,4 +111,4 @@ void TForm1::CheckBox46Click(TObject *) {
         control->setEnabled(tagId);
 }
 
-void TForm1::Edit78Change(TObject *Sender) { ClampNumberEdit(Sender, 65535, "65535", "65535"); }
+void TForm1::Edit78Change(TObject *Sender) { ClampNumberEdit(Sender, 65535, QStringLiteral("65535"), QStringLiteral("65535")); }

@@ -83,20 +83,16 @@ void ReadFrequencyPage(TForm1 &f, ParaRoutine &r) {
 }  // namespace
 
 void TForm1::BindFrequencyPage() {
-    using std::bind_front;
-    CheckBox1->OnClick = bind_front(&TForm1::CheckBox1Click, this);
-    Edit75->OnExit = bind_front(&TForm1::Edit75Exit, this);
-    for (TEdit *digits : {Edit75, Edit76, Edit77}) digits->OnKeyPress = bind_front(&TForm1::Edit1KeyPress, this);
-    RadioButton11->OnClick = bind_front(&TForm1::RadioButton11Click, this);
-    RadioButton12->OnClick = bind_front(&TForm1::RadioButton12Click, this);
-    TrackBar14->OnChange = bind_front(&TForm1::TrackBar14Change, this);
+    CheckBox1->OnClick = Bind(&TForm1::CheckBox1Click);
+    Edit75->OnExit = Bind(&TForm1::Edit75Exit);
+    for (TEdit *digits : {Edit75, Edit76, Edit77}) digits->OnKeyPress = Bind(&TForm1::Edit1KeyPress);
+    RadioButton11->OnClick = Bind(&TForm1::RadioButton11Click);
+    RadioButton12->OnClick = Bind(&TForm1::RadioButton12Click);
+    TrackBar14->OnChange = Bind(&TForm1::TrackBar14Change);
 
-    PopupMenu2 = new TPopupMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    SelectAll = PopupMenu2->Add(QStringLiteral("全选"), bind_front(&TForm1::SelectAllClick, this));
-    SelectAll->setObjectName(QStringLiteral("SelectAll"));
-    UnselectAll = PopupMenu2->Add(QStringLiteral("全不选"), bind_front(&TForm1::UnselectAllClick, this));
-    UnselectAll->setObjectName(QStringLiteral("UnselectAll"));
+    PopupMenu2 = NewPopupMenu(this, QStringLiteral("PopupMenu2"));
+    SelectAll = AddMenuItem(PopupMenu2, QStringLiteral("SelectAll"), QStringLiteral("全选"), Bind(&TForm1::SelectAllClick));
+    UnselectAll = AddMenuItem(PopupMenu2, QStringLiteral("UnselectAll"), QStringLiteral("全不选"), Bind(&TForm1::UnselectAllClick));
     CheckListBox1->SetPopupMenu(PopupMenu2);
 }
 

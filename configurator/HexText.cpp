@@ -1,5 +1,7 @@
 #include "HexText.h"
 
+#include "WindowRules.h"
+
 namespace {
 
 // The whole character code decides which offset applies; only the result is cut to 8 bits,
@@ -21,12 +23,5 @@ std::vector<uint8_t> HexTextToBytes(const QString &text) {
 }
 
 QString BytesToHexText(std::span<const uint8_t> bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    QString text;
-    text.reserve(static_cast<qsizetype>(2 * bytes.size()));
-    for (uint8_t b : bytes) {
-        text += QChar(digits[b >> 4]);
-        text += QChar(digits[b & 0x0F]);
-    }
-    return text;
+    return BytesToHex(bytes.data(), static_cast<int>(bytes.size()), false);
 }

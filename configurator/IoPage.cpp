@@ -30,16 +30,15 @@ uint8_t IdMatchByte(const TForm1 &f) {
 }  // namespace
 
 void TForm1::BindIoPage() {
-    using std::bind_front;
-    CheckBox48->OnClick = bind_front(&TForm1::CheckBox48Click, this);
-    CheckBox50->OnClick = bind_front(&TForm1::CheckBox50Click, this);
-    CheckBox57->OnClick = bind_front(&TForm1::CheckBox57Click, this);
-    CheckBox59->OnClick = bind_front(&TForm1::CheckBox59Click, this);
-    CheckBox56->OnClick = bind_front(&TForm1::CheckBox56Click, this);
-    CheckBox55->OnClick = bind_front(&TForm1::CheckBox55Click, this);
+    CheckBox48->OnClick = Bind(&TForm1::CheckBox48Click);
+    CheckBox50->OnClick = Bind(&TForm1::CheckBox50Click);
+    CheckBox57->OnClick = Bind(&TForm1::CheckBox57Click);
+    CheckBox59->OnClick = Bind(&TForm1::CheckBox59Click);
+    CheckBox56->OnClick = Bind(&TForm1::CheckBox56Click);
+    CheckBox55->OnClick = Bind(&TForm1::CheckBox55Click);
     for (TEdit *octet : {Edit82, Edit83, Edit81, Edit84, Edit86}) {
-        octet->OnKeyPress = bind_front(&TForm1::Edit1KeyPress, this);
-        octet->OnChange = bind_front(&TForm1::Edit98Change, this);
+        octet->OnKeyPress = Bind(&TForm1::Edit1KeyPress);
+        octet->OnChange = Bind(&TForm1::Edit98Change);
     }
 }
 

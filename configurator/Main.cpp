@@ -1,16 +1,12 @@
 #include "Main.h"
 
 #include <QByteArray>
+#include <QStringBuilder>
 
 #include <string>
 
+ReaderHandle g_ReaderHandle = 0;
 TForm1 *Form1 = nullptr;
-
-namespace {
-
-const char *const ProgramCaption = "Parvane " PARVANE_VERSION " - UHF Reader Parameter Configurator";
-
-}  // namespace
 
 // The picture and the icon live in this library's resources; a static library has to ask for
 // them, from outside any namespace.
@@ -19,7 +15,7 @@ static void LoadResources() { Q_INIT_RESOURCE(configurator); }
 TForm1::TForm1(QWidget *parent) : TForm(parent) {
     LoadResources();
     setupUi(this);
-    SetCaption(QString::fromUtf8(ProgramCaption));
+    SetCaption(QStringLiteral("Parvane " PARVANE_VERSION " - UHF Reader Parameter Configurator"));
     BindHandlers();
     BindReaderPages();
     BindRfPages();
@@ -33,17 +29,16 @@ TForm1::TForm1(QWidget *parent) : TForm(parent) {
 TForm1::~TForm1() = default;
 
 void TForm1::BindHandlers() {
-    using std::bind_front;
-    OnShow = bind_front(&TForm1::FormShow, this);
-    Button1->OnClick = bind_front(&TForm1::Button1Click, this);
-    Button2->OnClick = bind_front(&TForm1::Button2Click, this);
-    Button3->OnClick = bind_front(&TForm1::Button3Click, this);
-    Button4->OnClick = bind_front(&TForm1::Button4Click, this);
-    BitBtn2->OnClick = bind_front(&TForm1::BitBtn2Click, this);
-    BitBtn3->OnClick = bind_front(&TForm1::BitBtn3Click, this);
-    BitBtn4->OnClick = bind_front(&TForm1::BitBtn4Click, this);
-    ComboBox1->OnChange = bind_front(&TForm1::ComboBox1Change, this);
-    ComboBox7->OnChange = bind_front(&TForm1::ComboBox7Change, this);
+    OnShow = Bind(&TForm1::FormShow);
+    Button1->OnClick = Bind(&TForm1::Button1Click);
+    Button2->OnClick = Bind(&TForm1::Button2Click);
+    Button3->OnClick = Bind(&TForm1::Button3Click);
+    Button4->OnClick = Bind(&TForm1::Button4Click);
+    BitBtn2->OnClick = Bind(&TForm1::BitBtn2Click);
+    BitBtn3->OnClick = Bind(&TForm1::BitBtn3Click);
+    BitBtn4->OnClick = Bind(&TForm1::BitBtn4Click);
+    ComboBox1->OnChange = Bind(&TForm1::ComboBox1Change);
+    ComboBox7->OnChange = Bind(&TForm1::ComboBox7Change);
 }
 
 // One row per page that has its routines. A tab whose routines look at their own inner page
@@ -51,52 +46,54 @@ void TForm1::BindHandlers() {
 void TForm1::BindPages() {
     pages_ = {
         // Reader tab: Work Mode, Other Function
-        {TabReader, PageRoutines::AnyPage, [this] { QueryReaderParameter(); }, [this] { SetupReaderParameter(); }},
+        {TabReader, PageRoutines::AnyPage, Bind(&TForm1::QueryReaderParameter), Bind(&TForm1::SetupReaderParameter)},
 
         // RF Parameter: Antenna Power, Supported Protocol
-        {TabRfParameter, PageAntennaPower, std::bind_front(&TForm1::QueryPowerAndAntennaParameter, this),
-         std::bind_front(&TForm1::SetupPowerAndAntennaParameter, this)},
-        {TabRfParameter, PageSupportedProtocol, std::bind_front(&TForm1::QuerySupportedProtocolParameter, this),
-         std::bind_front(&TForm1::SetupSupportedProtocolParameter, this)},
+        {TabRfParameter, PageAntennaPower, Bind(&TForm1::QueryPowerAndAntennaParameter),
+         Bind(&TForm1::SetupPowerAndAntennaParameter)},
+        {TabRfParameter, PageSupportedProtocol, Bind(&TForm1::QuerySupportedProtocolParameter),
+         Bind(&TForm1::SetupSupportedProtocolParameter)},
 
         // RF Parameter: Frequency
-        {TabRfParameter, PageFrequency, std::bind_front(&TForm1::QueryFrequencyParameter, this),
-         [this] {
-             // A conversion error in the setup leaves before the reload.
-             SetupFrequencyParameter();
-             LoadFrequencyParameter();
-         }},
+        {TabRfParameter, PageFrequency, Bind(&TForm1::QueryFrequencyParameter),
+         Bind(&TForm1::SetupAndReloadFrequencyParameter)},
 
         // Communication port
-        {TabCommunicationPort, PageRoutines::AnyPage, [this] { QueryCommunicationParameter(); },
-         [this] { SetupCommunicationParameter(); }},
+        {TabCommunicationPort, PageRoutines::AnyPage, Bind(&TForm1::QueryCommunicationParameter),
+         Bind(&TForm1::SetupCommunicationParameter)},
 
         // Frame format
-        {TabFrameFormat, PageRoutines::AnyPage, [this] { QueryOutputFrameFormatParameter(); },
-         [this] { SetupOutputFrameFormatParameter(); }},
+        {TabFrameFormat, PageRoutines::AnyPage, Bind(&TForm1::QueryOutputFrameFormatParameter),
+         Bind(&TForm1::SetupOutputFrameFormatParameter)},
 
         // I/O parameter
-        {TabIoParameter, PageRoutines::AnyPage, std::bind_front(&TForm1::QueryIOParameter, this),
-         std::bind_front(&TForm1::SetupIOParameter, this)},
+        {TabIoParameter, PageRoutines::AnyPage, Bind(&TForm1::QueryIOParameter),
+         Bind(&TForm1::SetupIOParameter)},
     };
 }
 
-ParaRoutine TForm1::Routine() {
-    return ParaRoutine(ReaderHandle, [this](const QString &line) { AddInfo(line); });
+void TForm1::SetupAndReloadFrequencyParameter() {
+    // A conversion error in the setup leaves before the reload.
+    SetupFrequencyParameter();
+    LoadFrequencyParameter();
 }
 
-ParaRoutine TForm1::SilentRoutine() { return ParaRoutine(ReaderHandle, {}); }
+ParaRoutine TForm1::Routine() {
+    return ParaRoutine(g_ReaderHandle, Bind(&TForm1::AddInfo));
+}
+
+ParaRoutine TForm1::SilentRoutine() { return ParaRoutine(g_ReaderHandle, {}); }
 
 void TForm1::AddInfo(const QString &message) {
     // The number follows the memo's own line count, so lines the operator typed count too.
     const int number = Memo1->Lines()->Count() + 1;
-    Memo1->Lines()->Add(IntToStr(number) + "   " + TimeToStr(Time()) + "  :  " + message);
+    Memo1->Lines()->Add(QString::number(number) % QLatin1String("   ") % TimeToStr(Time()) % QLatin1String("  :  ") % message);
     Memo1->ScrollLineDown();
 }
 
 void TForm1::FormShow(TObject *) {
     Memo1->Clear();
-    AddInfo("Program Running !");
+    AddInfo(QStringLiteral("Program Running !"));
     PageControl1->SetActivePageIndex(0);
     PageControl2->SetActivePageIndex(0);
     PageControl5->SetActivePageIndex(0);
@@ -110,13 +107,13 @@ void TForm1::SetLinked(bool linked) {
     BitBtn4->SetEnabled(linked);
 }
 
-void TForm1::LogVersion(const char *prefix, const VersionRecord &version) {
-    QString text = QString::fromUtf8(prefix);
+void TForm1::LogVersion(const QString &prefix, const VersionRecord &version) {
+    QString text = prefix;
     for (int i = 0; i < 4; ++i) {
-        if (i) text += '.';
-        text += IntToStr(version.bytes[i]);
+        if (i) text += QLatin1Char('.');
+        text += QString::number(version.bytes[i]);
     }
-    AddInfo(text + " !");
+    AddInfo(text + QStringLiteral(" !"));
 }
 
 void TForm1::ComboBox7Change(TObject *) {
@@ -127,11 +124,11 @@ void TForm1::ComboBox7Change(TObject *) {
 
 void TForm1::ComboBox1Change(TObject *) {
     if (ComboBox1->ItemIndex() == 0) {
-        Label2->SetCaption("IP Address");
+        Label2->SetCaption(QStringLiteral("IP Address"));
         Edit71->Show();
         ComboBox2->Hide();
     } else {
-        Label2->SetCaption("Baud Rate");
+        Label2->SetCaption(QStringLiteral("Baud Rate"));
         Edit71->Hide();
         ComboBox2->Show();
         ComboBox2->SetItemIndex(0);
@@ -165,57 +162,57 @@ void TForm1::Button1Click(TObject *) {
         break;
     }
 
-    bool linked = OpenReader(&ReaderHandle, portType, hasPort ? port.c_str() : nullptr) == 0;
-    if (linked) linked = StopRFwork(ReaderHandle) == 0;
+    bool linked = OpenReader(&g_ReaderHandle, portType, hasPort ? port.c_str() : nullptr) == 0;
+    if (linked) linked = StopRFwork(g_ReaderHandle) == 0;
 
     if (!linked) {
-        AddInfo("Open Reader Failed !");
-        StatusBar1->Panels(0)->SetText(ComboBox1->Text() + ":Close");
-        StatusBar1->Panels(1)->SetText("Communication Invalid");
-        CloseReader(ReaderHandle);
+        AddInfo(QStringLiteral("Open Reader Failed !"));
+        StatusBar1->Panels(0)->SetText(ComboBox1->Text() + QStringLiteral(":Close"));
+        StatusBar1->Panels(1)->SetText(QStringLiteral("Communication Invalid"));
+        CloseReader(g_ReaderHandle);
         return;
     }
 
-    AddInfo("Open Reader Successfully !");
-    StatusBar1->Panels(0)->SetText(ComboBox1->Text() + ":Open");
-    StatusBar1->Panels(1)->SetText("Communication Valid");
+    AddInfo(QStringLiteral("Open Reader Successfully !"));
+    StatusBar1->Panels(0)->SetText(ComboBox1->Text() + QStringLiteral(":Open"));
+    StatusBar1->Panels(1)->SetText(QStringLiteral("Communication Valid"));
     SetLinked(true);
 
     // One record for both: the SDK line shows the firmware bytes when its call fills nothing.
     VersionRecord version{};
-    GetFirmwareVersion(ReaderHandle, &version);
-    LogVersion("Reader Firmware Version is V ", version);
-    GetSdkVersion(ReaderHandle, &version);
-    LogVersion("Reader SDK Version is V ", version);
+    GetFirmwareVersion(g_ReaderHandle, &version);
+    LogVersion(QStringLiteral("Reader Firmware Version is V "), version);
+    GetSdkVersion(g_ReaderHandle, &version);
+    LogVersion(QStringLiteral("Reader SDK Version is V "), version);
     // The frequency page shows the reader's plan as soon as the link is up.
     LoadFrequencyParameter();
     CheckFrequencyParameter();
 }
 
 void TForm1::Button2Click(TObject *) {
-    CloseReader(ReaderHandle);
+    CloseReader(g_ReaderHandle);
     SetLinked(false);
-    StatusBar1->Panels(0)->SetText(ComboBox1->Text() + ":Close");
+    StatusBar1->Panels(0)->SetText(ComboBox1->Text() + QStringLiteral(":Close"));
     StatusBar1->Panels(1)->SetText(QString());
 }
 
 void TForm1::Button3Click(TObject *) {
     // Every step runs, whatever the one before gave.
     bool ok = true;
-    if (ComboBox1->Tag() != 2 && SetBaudRate(ReaderHandle, 0) != 0) ok = false;
-    if (ResetReader(ReaderHandle) != 0) ok = false;
-    if (CloseReader(ReaderHandle) != 0) {
+    if (ComboBox1->Tag() != 2 && SetBaudRate(g_ReaderHandle, 0) != 0) ok = false;
+    if (ResetReader(g_ReaderHandle) != 0) ok = false;
+    if (CloseReader(g_ReaderHandle) != 0) {
         ok = false;   // the link may still be up: the status bar keeps saying so
     } else {
-        StatusBar1->Panels(0)->SetText(ComboBox1->Text() + ":Close");
+        StatusBar1->Panels(0)->SetText(ComboBox1->Text() + QStringLiteral(":Close"));
         StatusBar1->Panels(1)->SetText(QString());
     }
     SetLinked(false);
-    AddInfo(ok ? "Update Reader Parameter Successfully !" : "Update Reader Parameter Failed !");
+    AddInfo(ok ? QStringLiteral("Update Reader Parameter Successfully !") : QStringLiteral("Update Reader Parameter Failed !"));
 }
 
 void TForm1::Button4Click(TObject *) {
-    CloseReader(ReaderHandle);
+    CloseReader(g_ReaderHandle);
     Close();
 }
 
@@ -242,14 +239,6 @@ void TForm1::BitBtn4Click(TObject *) {
     if (page && page->Setup) page->Setup();
 }
 
-void TForm1::Edit1KeyPress(TObject *, char &Key) {
-    if ((Key < '0' || Key > '9') && Key != 8) Key = 0;
-}
+void TForm1::Edit1KeyPress(TObject *, char &Key) { DigitKey(Key); }
 
-void TForm1::Edit98Change(TObject *Sender) {
-    auto *edit = qobject_cast<TEdit *>(Sender);
-    if (!edit) return;
-    // Setting the text runs this rule again, which then finds 255 and stops.
-    int value = 0;
-    if (!TryStrToInt(edit->Text(), value) || value > 255) edit->SetText("255");
-}
+void TForm1::Edit98Change(TObject *Sender) { ClampNumberEdit(Sender, 255, QStringLiteral("255"), QStringLiteral("255")); }

@@ -7,6 +7,7 @@
 
 #include "Reader.h"
 #include "ParaRoutine.h"
+#include "WindowRules.h"
 
 #include <functional>
 #include <vector>
@@ -21,6 +22,10 @@ struct PageRoutines {
     std::function<void()> Setup;
 };
 
+// The open link's handle; written only by OpenReader, never cleared, so after a close it still
+// names the link that was closed.
+extern ReaderHandle g_ReaderHandle;
+
 class TForm1 : public TForm, public Ui::Form1 {
     Q_OBJECT
 public:
@@ -30,10 +35,6 @@ public:
 
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
-
-    // The open link; written only by OpenReader and never cleared, so after a close it still
-    // names the link that was closed.
-    ::ReaderHandle ReaderHandle = 0;
 
     // One numbered, time-stamped line in Memo1.
     void AddInfo(const QString &message);
@@ -104,6 +105,7 @@ public:
     void SetupFrequencyParameter();
     void QueryFrequencyParameter();
     void LoadFrequencyParameter();    // the query's reading without any log line
+    void SetupAndReloadFrequencyParameter();   // Setup Para on the page: the setup, then the reading
     void CheckFrequencyParameter();   // reads the plan again, logging each read that fails
     void CheckBox1Click(TObject *Sender);       // "Must Setting": the plan edits
     void Edit75Exit(TObject *Sender);           // start frequency within 86000 to 96000
@@ -155,12 +157,19 @@ public:
     void CheckBox56Click(TObject *Sender);   // "ID Dismatch Enable"
     void CheckBox55Click(TObject *Sender);   // "ID Match Enable"
 
+protected:
+    // Binds a member handler to this form: Button1->OnClick = Bind(&TForm1::Button1Click).
+    template <class Method>
+    auto Bind(Method method) {
+        return std::bind_front(method, this);
+    }
+
 private:
     void BindHandlers();
     void BindPages();
     const PageRoutines *PageOnShow() const;
     void SetLinked(bool linked);
-    void LogVersion(const char *prefix, const VersionRecord &version);
+    void LogVersion(const QString &prefix, const VersionRecord &version);
 
     std::vector<PageRoutines> pages_;
 

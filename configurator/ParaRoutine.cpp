@@ -71,11 +71,3 @@ uint8_t CheckedBits(BoxBits boxes) {
 void ShowBits(BoxBits boxes, uint8_t value) {
     for (const auto &[box, bit] : boxes) ShowChecked(box, (value & bit) != 0);
 }
-
-void ClampNumberEdit(TObject *sender, int limit, const char *tooLarge, const char *notANumber) {
-    auto *edit = qobject_cast<TEdit *>(sender);
-    if (!edit) return;
-    int value = 0;
-    if (!TryStrToInt(edit->Text(), value)) edit->SetText(notANumber);
-    else if (value > limit) edit->SetText(tooLarge);
-}

@@ -110,8 +110,3 @@ uint8_t IndexByte(const TRadioGroup *group, int offset = 0);
 using BoxBits = std::initializer_list<std::pair<TCheckBox *, uint8_t>>;
 uint8_t CheckedBits(BoxBits boxes);
 void ShowBits(BoxBits boxes, uint8_t value);
-
-// A number edit's change rule: a value above limit becomes tooLarge, a text that is no number
-// (the empty text included) notANumber, without an error box. The test is signed, so a negative
-// number stays. Setting the text runs the rule again, which then finds it in range.
-void ClampNumberEdit(TObject *sender, int limit, const char *tooLarge, const char *notANumber);

@@ -12,19 +12,18 @@ constexpr size_t IdfValueBytes = 6;
 }  // namespace
 
 void TForm1::BindReaderPages() {
-    using std::bind_front;
     for (TRadioButton *mode : {RadioButton3, RadioButton4, RadioButton5})
-        mode->OnClick = bind_front(&TForm1::RadioButton3Click, this);
-    CheckBox7->OnClick = bind_front(&TForm1::CheckBox7Click, this);
-    CheckBox30->OnClick = bind_front(&TForm1::CheckBox30Click, this);
-    CheckBox65->OnClick = bind_front(&TForm1::CheckBox65Click, this);
-    CheckBox66->OnClick = bind_front(&TForm1::CheckBox66Click, this);
-    for (TEdit *number : {Edit7, Edit70, Edit4, Edit72}) number->OnKeyPress = bind_front(&TForm1::Edit1KeyPress, this);
-    Edit7->OnChange = bind_front(&TForm1::Edit7Change, this);
-    Edit4->OnChange = bind_front(&TForm1::Edit4Change, this);
-    Edit70->OnChange = bind_front(&TForm1::Edit70Change, this);
-    Edit72->OnChange = bind_front(&TForm1::Edit72Change, this);
-    Edit6->OnKeyPress = bind_front(&TForm1::Edit6KeyPress, this);
+        mode->OnClick = Bind(&TForm1::RadioButton3Click);
+    CheckBox7->OnClick = Bind(&TForm1::CheckBox7Click);
+    CheckBox30->OnClick = Bind(&TForm1::CheckBox30Click);
+    CheckBox65->OnClick = Bind(&TForm1::CheckBox65Click);
+    CheckBox66->OnClick = Bind(&TForm1::CheckBox66Click);
+    for (TEdit *number : {Edit7, Edit70, Edit4, Edit72}) number->OnKeyPress = Bind(&TForm1::Edit1KeyPress);
+    Edit7->OnChange = Bind(&TForm1::Edit7Change);
+    Edit4->OnChange = Bind(&TForm1::Edit4Change);
+    Edit70->OnChange = Bind(&TForm1::Edit70Change);
+    Edit72->OnChange = Bind(&TForm1::Edit72Change);
+    Edit6->OnKeyPress = Bind(&TForm1::Edit6KeyPress);
 }
 
 void TForm1::SetupReaderParameter() {
@@ -148,12 +147,9 @@ void TForm1::CheckBox66Click(TObject *) {
     Label102->SetEnabled(CheckBox66->Checked());
 }
 
-void TForm1::Edit7Change(TObject *Sender) { ClampNumberEdit(Sender, 255, "255", "10"); }
-void TForm1::Edit4Change(TObject *Sender) { ClampNumberEdit(Sender, 255, "255", "10"); }
-void TForm1::Edit70Change(TObject *Sender) { ClampNumberEdit(Sender, 65535, "8", "8"); }
-void TForm1::Edit72Change(TObject *Sender) { ClampNumberEdit(Sender, 65535, "65535", "65535"); }
+void TForm1::Edit7Change(TObject *Sender) { ClampNumberEdit(Sender, 255, QStringLiteral("255"), QStringLiteral("10")); }
+void TForm1::Edit4Change(TObject *Sender) { ClampNumberEdit(Sender, 255, QStringLiteral("255"), QStringLiteral("10")); }
+void TForm1::Edit70Change(TObject *Sender) { ClampNumberEdit(Sender, 65535, QStringLiteral("8"), QStringLiteral("8")); }
+void TForm1::Edit72Change(TObject *Sender) { ClampNumberEdit(Sender, 65535, QStringLiteral("65535"), QStringLiteral("65535")); }
 
-void TForm1::Edit6KeyPress(TObject *, char &Key) {
-    if (Key >= 'a' && Key <= 'f') Key = static_cast<char>(Key - 'a' + 'A');
-    else if (Key != 8 && !(Key >= '0' && Key <= '9') && !(Key >= 'A' && Key <= 'F')) Key = 0;
-}
+void TForm1::Edit6KeyPress(TObject *, char &Key) { HexKey(Key); }

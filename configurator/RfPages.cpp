@@ -40,16 +40,15 @@ void EnableWith(const TCheckBox *box, std::initializer_list<QWidget *> dependent
 }  // namespace
 
 void TForm1::BindRfPages() {
-    using std::bind_front;
-    CheckBox8->OnClick = bind_front(&TForm1::CheckBox8Click, this);
-    CheckBox13->OnClick = bind_front(&TForm1::CheckBox13Click, this);
-    CheckBox14->OnClick = bind_front(&TForm1::CheckBox14Click, this);
-    CheckBox15->OnClick = bind_front(&TForm1::CheckBox15Click, this);
-    CheckBox9->OnClick = bind_front(&TForm1::CheckBox9Click, this);
-    CheckBox10->OnClick = bind_front(&TForm1::CheckBox10Click, this);
-    CheckBox11->OnClick = bind_front(&TForm1::CheckBox11Click, this);
-    CheckBox12->OnClick = bind_front(&TForm1::CheckBox12Click, this);
-    CheckBox40->OnClick = bind_front(&TForm1::CheckBox40Click, this);
+    CheckBox8->OnClick = Bind(&TForm1::CheckBox8Click);
+    CheckBox13->OnClick = Bind(&TForm1::CheckBox13Click);
+    CheckBox14->OnClick = Bind(&TForm1::CheckBox14Click);
+    CheckBox15->OnClick = Bind(&TForm1::CheckBox15Click);
+    CheckBox9->OnClick = Bind(&TForm1::CheckBox9Click);
+    CheckBox10->OnClick = Bind(&TForm1::CheckBox10Click);
+    CheckBox11->OnClick = Bind(&TForm1::CheckBox11Click);
+    CheckBox12->OnClick = Bind(&TForm1::CheckBox12Click);
+    CheckBox40->OnClick = Bind(&TForm1::CheckBox40Click);
 }
 
 void TForm1::SetupPowerAndAntennaParameter() {

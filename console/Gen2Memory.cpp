@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "Shared.h"
+#include "WindowRules.h"
 
 using console::CountingPattern;
 using console::kScratchBytes;
@@ -81,15 +82,11 @@ void TForm1::BindGen2MemoryPage() {
     Memo6->OnKeyPress = Bind(&TForm1::Memo4KeyPress);
 
     // Pop-up menus of the two memos
-    PopupMenu4 = new TPopupMenu(this);
-    PopupMenu4->setObjectName(QStringLiteral("PopupMenu4"));
-    N3 = PopupMenu4->Add(QStringLiteral("Clear Data"), Bind(&TForm1::N3Click));
-    N3->setObjectName(QStringLiteral("N3"));
+    PopupMenu4 = NewPopupMenu(this, QStringLiteral("PopupMenu4"));
+    N3 = AddMenuItem(PopupMenu4, QStringLiteral("N3"), QStringLiteral("Clear Data"), Bind(&TForm1::N3Click));
     Memo6->SetPopupMenu(PopupMenu4);
-    PopupMenu5 = new TPopupMenu(this);
-    PopupMenu5->setObjectName(QStringLiteral("PopupMenu5"));
-    N4 = PopupMenu5->Add(QStringLiteral("Clear Data"), Bind(&TForm1::N4Click));
-    N4->setObjectName(QStringLiteral("N4"));
+    PopupMenu5 = NewPopupMenu(this, QStringLiteral("PopupMenu5"));
+    N4 = AddMenuItem(PopupMenu5, QStringLiteral("N4"), QStringLiteral("Clear Data"), Bind(&TForm1::N4Click));
     Memo7->SetPopupMenu(PopupMenu5);
 }
 

@@ -1,5 +1,6 @@
 // The ID-match list: its file, its collection from the field, upload and download.
 #include "Main.h"
+#include "WindowRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,10 +137,8 @@ void TForm1::BindIdMatchPage() {
     Timer7->SetInterval(100);
     Timer7->OnTimer = Bind(&TForm1::Timer7Timer);
 
-    PopupMenu6 = new TPopupMenu(this);
-    PopupMenu6->setObjectName(QStringLiteral("PopupMenu6"));
-    Clear1 = PopupMenu6->Add(QStringLiteral("Clear"), Bind(&TForm1::Clear1Click));
-    Clear1->setObjectName(QStringLiteral("Clear1"));
+    PopupMenu6 = NewPopupMenu(this, QStringLiteral("PopupMenu6"));
+    Clear1 = AddMenuItem(PopupMenu6, QStringLiteral("Clear1"), QStringLiteral("Clear"), Bind(&TForm1::Clear1Click));
     Memo3->SetPopupMenu(PopupMenu6);
 
     OpenDialog1 = new TOpenDialog(this);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "Shared.h"
+#include "WindowRules.h"
 
 using console::CountingPattern;
 
@@ -74,15 +75,11 @@ void TForm1::BindIsoMemoryPage() {
     Memo4->OnKeyPress = Bind(&TForm1::Memo4KeyPress);
 
     // Pop-up menus of the two memos
-    PopupMenu3 = new TPopupMenu(this);
-    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    N2 = PopupMenu3->Add(QStringLiteral("Clear Dada"), Bind(&TForm1::N2Click));
-    N2->setObjectName(QStringLiteral("N2"));
+    PopupMenu3 = NewPopupMenu(this, QStringLiteral("PopupMenu3"));
+    N2 = AddMenuItem(PopupMenu3, QStringLiteral("N2"), QStringLiteral("Clear Dada"), Bind(&TForm1::N2Click));
     Memo4->SetPopupMenu(PopupMenu3);
-    PopupMenu2 = new TPopupMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    N1 = PopupMenu2->Add(QStringLiteral("Clear Data"), Bind(&TForm1::N1Click));
-    N1->setObjectName(QStringLiteral("N1"));
+    PopupMenu2 = NewPopupMenu(this, QStringLiteral("PopupMenu2"));
+    N1 = AddMenuItem(PopupMenu2, QStringLiteral("N1"), QStringLiteral("Clear Data"), Bind(&TForm1::N1Click));
     Memo5->SetPopupMenu(PopupMenu2);
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "Shared.h"
+#include "WindowRules.h"
 
 using console::CountingPattern;
 
@@ -131,25 +132,10 @@ void TForm1::AddResultLine(const QString &message) {
     Memo1->SetTag(number + 1);
 }
 
-QString TForm1::ByteToHex(uint8_t value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    const char text[2] = {kDigits[value >> 4], kDigits[value & 0x0F]};
-    return QString::fromLatin1(text, 2);
-}
+QString TForm1::ByteToHex(uint8_t value) { return ::ByteToHex(value); }
 
 QString TForm1::BytesToHex(const uint8_t *bytes, int count, bool spaced) {
-    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-    if (!bytes || count <= 0) return QString();
-    // Written straight into the text's own buffer: the tag list makes one of these per record.
-    const int step = spaced ? 4 : 2;
-    QString text(count * step, Qt::Uninitialized);
-    QChar *out = text.data();
-    for (int i = 0; i < count; ++i, out += step) {
-        out[0] = QChar(kDigits[bytes[i] >> 4]);
-        out[1] = QChar(kDigits[bytes[i] & 0x0F]);
-        if (spaced) out[2] = out[3] = QLatin1Char(' ');
-    }
-    return text;
+    return ::BytesToHex(bytes, count, spaced);
 }
 
 void TForm1::EnableReaderControls() {
@@ -273,16 +259,9 @@ void TForm1::PageControl1Change(TObject *) {
     BitBtn8->SetVisible(page != TabSheet3 && page != TabSheet7);
 }
 
-void TForm1::Edit1KeyPress(TObject *, char &Key) {
-    if (!((Key >= '0' && Key <= '9') || Key == 8)) Key = 0;
-}
+void TForm1::Edit1KeyPress(TObject *, char &Key) { DigitKey(Key); }
 
-void TForm1::Edit1Change(TObject *Sender) {
-    auto *edit = qobject_cast<TEdit *>(Sender);
-    if (!edit) return;
-    int value = 0;
-    if (!TryStrToInt(edit->Text(), value) || value > 256) edit->SetText(QStringLiteral("8"));
-}
+void TForm1::Edit1Change(TObject *Sender) { ClampNumberEdit(Sender, 256, QStringLiteral("8"), QStringLiteral("8")); }
 
 void TForm1::Edit17Change(TObject *Sender) {
     auto *edit = qobject_cast<TEdit *>(Sender);
@@ -290,10 +269,4 @@ void TForm1::Edit17Change(TObject *Sender) {
     if (StrToInt(edit->Text()) > 65535) edit->SetText(QStringLiteral("0"));
 }
 
-void TForm1::Memo4KeyPress(TObject *, char &Key) {
-    if (Key >= 'a' && Key <= 'f') {
-        Key = static_cast<char>(Key - 'a' + 'A');
-        return;
-    }
-    if (!((Key >= '0' && Key <= '9') || (Key >= 'A' && Key <= 'F') || Key == 8)) Key = 0;
-}
+void TForm1::Memo4KeyPress(TObject *, char &Key) { HexKey(Key); }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "Main.h"
+#include "WindowRules.h"
 
 namespace {
 
@@ -28,10 +29,8 @@ void TForm1::BindOffLinePage() {
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->SetFilter(QStringLiteral("Any File(*.*)|*.*|Text File(*.Txt)|*.Txt"));
 
-    PopupMenu1 = new TPopupMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    MenuItem2 = PopupMenu1->Add(QStringLiteral("Clear"), Bind(&TForm1::MenuItem2Click));
-    MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
+    PopupMenu1 = NewPopupMenu(this, QStringLiteral("PopupMenu1"));
+    MenuItem2 = AddMenuItem(PopupMenu1, QStringLiteral("MenuItem2"), QStringLiteral("Clear"), Bind(&TForm1::MenuItem2Click));
     Memo2->SetPopupMenu(PopupMenu1);
 
     BitBtn42->OnClick = Bind(&TForm1::BitBtn42Click);

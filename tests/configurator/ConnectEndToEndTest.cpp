@@ -1,5 +1,5 @@
 // The configurator window on the real library and the simulated reader, over its pty as COM1.
-#include "WindowFixture.h"
+#include "ConfiguratorWindowFixture.h"
 
 #include "SimProcess.h"
 
@@ -8,15 +8,15 @@
 
 namespace {
 
-class ConnectEndToEndTest : public WindowFixture {
+class ConnectEndToEndTest : public ConfiguratorWindowFixture {
 protected:
     void SetUp() override {
         sim = std::make_unique<test::SimProcess>(std::vector<std::string>{"--pty", dir / "com1"});
         setenv("READER_COM1", sim->PtyPath().c_str(), 1);
-        WindowFixture::SetUp();
+        ConfiguratorWindowFixture::SetUp();
     }
     void TearDown() override {
-        WindowFixture::TearDown();
+        ConfiguratorWindowFixture::TearDown();
         sim.reset();
     }
     test::TempDir dir;
@@ -25,7 +25,7 @@ protected:
 
 TEST_F(ConnectEndToEndTest, ConnectOnCom1LogsTheVersionsAndUpdateReaderCloses) {
     Form().Button1->Click();
-    const auto lines = Lines();
+    const auto lines = LogLines();
     ASSERT_EQ(lines.size(), 4u) << (lines.empty() ? "" : lines.back());
     const std::regex version(R"(Reader (Firmware|SDK) Version is V \d{1,3}\.\d{1,3}\.\d{1,3}\.\d{1,3} !)");
     const auto messages = Messages();
@@ -38,7 +38,7 @@ TEST_F(ConnectEndToEndTest, ConnectOnCom1LogsTheVersionsAndUpdateReaderCloses) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(lines[i].rfind(std::to_string(i + 1) + "   ", 0), 0u) << lines[i];
     EXPECT_EQ(Panel(0), "COM1:Open");
     EXPECT_EQ(Panel(1), "Communication Valid");
-    EXPECT_NE(Form().ReaderHandle, 0u);
+    EXPECT_NE(g_ReaderHandle, 0u);
 
     // Reset over the serial link: the rate, the reset and the close all succeed.
     Form().Button3->Click();

@@ -37,8 +37,8 @@ void ExpectLine(const std::string &line, int number, const std::string &message)
 }
 
 TEST_F(FrameTest, StartsWithProgramRunningAsLineOneAndTouchesNoReader) {
-    ASSERT_EQ(Lines().size(), 1u);
-    ExpectLine(Lines()[0], 1, "Program Running !");
+    ASSERT_EQ(LogLines().size(), 1u);
+    ExpectLine(LogLines()[0], 1, "Program Running !");
     EXPECT_TRUE(fake::Calls().empty());
     EXPECT_EQ(LinkButtons(), NotLinked);
     EXPECT_TRUE(Form().Button4->isEnabled());
@@ -126,14 +126,14 @@ TEST_F(FrameTest, NumberingFollowsTheMemoIncludingTypedLinesAndRestartsAfterClea
     Type(Form().Memo1, "note two");
     ASSERT_EQ(Form().Memo1->Lines()->Count(), 3);
     Form().AddInfo("after typing");
-    ExpectLine(Lines().back(), 4, "after typing");
+    ExpectLine(LogLines().back(), 4, "after typing");
 
     Form().BitBtn2->Click();
     EXPECT_EQ(Form().Memo1->Lines()->Count(), 0);
     EXPECT_EQ(Form().Memo1->verticalScrollBar()->value(), 0);
     Form().AddInfo("first again");
-    ASSERT_EQ(Lines().size(), 1u);
-    ExpectLine(Lines()[0], 1, "first again");
+    ASSERT_EQ(LogLines().size(), 1u);
+    ExpectLine(LogLines()[0], 1, "first again");
 }
 
 TEST_F(FrameTest, ConnectOnComLinksAndLogsBothVersionsUnsigned) {
@@ -153,12 +153,12 @@ TEST_F(FrameTest, ConnectOnComLinksAndLogsBothVersionsUnsigned) {
     EXPECT_EQ(Only("StopRFwork").args, (std::vector<int64_t>{1}));
     EXPECT_EQ(Only("GetFirmwareVersion").data, (std::vector<uint8_t>{0, 0, 0, 0})) << "the record starts zeroed";
     EXPECT_EQ(Only("GetSdkVersion").args, (std::vector<int64_t>{1}));
-    EXPECT_EQ(Form().ReaderHandle, 1u);
+    EXPECT_EQ(g_ReaderHandle, 1u);
 
     EXPECT_EQ(Messages(), (Calls{"Program Running !", "Open Reader Successfully !",
                                  "Reader Firmware Version is V 2.128.255.7 !", "Reader SDK Version is V 1.0.200.13 !"}));
-    ExpectLine(Lines()[1], 2, "Open Reader Successfully !");
-    ExpectLine(Lines()[3], 4, "Reader SDK Version is V 1.0.200.13 !");
+    ExpectLine(LogLines()[1], 2, "Open Reader Successfully !");
+    ExpectLine(LogLines()[3], 4, "Reader SDK Version is V 1.0.200.13 !");
     EXPECT_EQ(Panel(0), "COM1:Open");
     EXPECT_EQ(Panel(1), "Communication Valid");
     EXPECT_EQ(LinkButtons(), Linked);
@@ -257,7 +257,7 @@ TEST_F(FrameTest, FailedOpenOrLinkTestClosesAndLogsFailure) {
         const Calls expected = std::string(failing) == "OpenReader" ? Calls{"OpenReader", "CloseReader"}
                                                                     : Calls{"OpenReader", "StopRFwork", "CloseReader"};
         EXPECT_EQ(fake::Names(), expected);
-        EXPECT_EQ(Only("CloseReader").args, (std::vector<int64_t>{Form().ReaderHandle}));
+        EXPECT_EQ(Only("CloseReader").args, (std::vector<int64_t>{g_ReaderHandle}));
         EXPECT_EQ(MessagesSince(mark), (Calls{"Open Reader Failed !"}));
         EXPECT_EQ(Panel(0), "COM1:Close");
         EXPECT_EQ(Panel(1), "Communication Invalid");
@@ -317,7 +317,7 @@ TEST_F(FrameTest, UpdateReaderSendsTheRateOnlyAfterAComConnect) {
                                            : Calls{"ResetReader", "CloseReader"};
         EXPECT_EQ(fake::Names(), expected);
         if (c.sendsRate) {
-            EXPECT_EQ(Only("SetBaudRate").args, (std::vector<int64_t>{Form().ReaderHandle, 0}));
+            EXPECT_EQ(Only("SetBaudRate").args, (std::vector<int64_t>{g_ReaderHandle, 0}));
         }
         EXPECT_EQ(MessagesSince(mark), (Calls{"Update Reader Parameter Successfully !"}));
         EXPECT_EQ(Panel(0), std::string(c.connects.back()) + ":Close");

@@ -83,7 +83,7 @@ TEST_F(ParaRoutineTest, SetupWritesItemsInOrderAndEndsWithOneLine) {
                                                {148, 2, {0x0F, 0xA1}},
                                                {180, 3, {0x12, 0x34, 0x56}},
                                                {128, 1, {3}}}));
-    for (const auto &c : fake::CallsOf("SetParameter")) EXPECT_EQ(c.args[0], Form().ReaderHandle);
+    for (const auto &c : fake::CallsOf("SetParameter")) EXPECT_EQ(c.args[0], g_ReaderHandle);
     EXPECT_EQ(Logged(), (Texts{"Setup Test Successfully !"}));
     EXPECT_TRUE(Errors().empty());
 }

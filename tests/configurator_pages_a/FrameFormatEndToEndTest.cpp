@@ -39,14 +39,14 @@ TEST_F(FrameFormatEndToEndTest, NoCodeReachesTheStartFrequency) {
     ASSERT_TRUE(Connect());
     ShowPage(TForm1::TabFrameFormat);
     uint8_t before[2] = {};
-    ASSERT_EQ(GetParameter(Form().ReaderHandle, 80, 2, before), READER_OK);
+    ASSERT_EQ(GetParameter(g_ReaderHandle, 80, 2, before), READER_OK);
     // Longer than a code by other means than typing: the setup still writes 4 bytes.
     Form().Edit79->SetText("111111111111");
     Form().Edit80->SetText("222222222222");
     EXPECT_EQ(SetupPara(), "Setup Output Frame Format Parameter Successfully !");
     uint8_t codes[8] = {}, after[2] = {};
-    ASSERT_EQ(GetParameter(Form().ReaderHandle, 72, 8, codes), READER_OK);
-    ASSERT_EQ(GetParameter(Form().ReaderHandle, 80, 2, after), READER_OK);
+    ASSERT_EQ(GetParameter(g_ReaderHandle, 72, 8, codes), READER_OK);
+    ASSERT_EQ(GetParameter(g_ReaderHandle, 80, 2, after), READER_OK);
     EXPECT_EQ(std::vector<uint8_t>(codes, codes + 8), (std::vector<uint8_t>{0x11, 0x11, 0x11, 0x11, 0x22, 0x22, 0x22, 0x22}));
     EXPECT_EQ(std::vector<uint8_t>(after, after + 2), std::vector<uint8_t>(before, before + 2));
 }

@@ -1,6 +1,6 @@
 // The RF, frequency and I/O pages on the real library and the simulated reader: what Setup Para
 // writes survives a reset and comes back through Query Para.
-#include "WindowFixture.h"
+#include "ConfiguratorWindowFixture.h"
 
 #include "SimProcess.h"
 
@@ -8,16 +8,16 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-class PagesEndToEndTest : public WindowFixture {
+class PagesEndToEndTest : public ConfiguratorWindowFixture {
 protected:
     void SetUp() override {
         sim = std::make_unique<test::SimProcess>();
-        WindowFixture::SetUp();
+        ConfiguratorWindowFixture::SetUp();
         ChoosePort("TCP/IP");
         Form().Edit71->SetText(QString::fromStdString(sim->Address()));
     }
     void TearDown() override {
-        WindowFixture::TearDown();
+        ConfiguratorWindowFixture::TearDown();
         sim.reset();
     }
     void Connect() {

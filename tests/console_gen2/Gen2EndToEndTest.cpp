@@ -1,41 +1,13 @@
 // The Gen2 memory operations of the real window through the real libReader.so to reader-sim's
 // default field, whose first Gen2 tag (EPC 300833B2DDD9014000000001) is the one singled out.
-#include "ConsoleWindowFixture.h"
+#include "ConsoleSimFixture.h"
 #include "Gen2Timed.h"
-#include "SimProcess.h"
 
 #include <algorithm>
 
 namespace {
 
-class Gen2EndToEndTest : public ConsoleWindowFixture {
-protected:
-    void SetUp() override {
-        sim = std::make_unique<test::SimProcess>();
-        ConsoleWindowFixture::SetUp();
-        Choose("ComboBox1", "TCP/IP");
-        form->Edit18->SetText(QString::fromStdString(sim->Address()));
-        Click("Button1");
-        ASSERT_TRUE(form->Button2->Enabled()) << LastMessage();
-    }
-    void TearDown() override {
-        ConsoleWindowFixture::TearDown();
-        sim.reset();
-    }
-
-    // The EPCs of a multiple-tag identification, as hex.
-    std::vector<std::string> IdentifiedEpcs() {
-        TagRecord records[READER_MAX_TAGS] = {};
-        uint8_t count = 0;
-        EXPECT_EQ(IdentifyMultipleTagEx(g_ReaderHandle, TAG_GEN2_EPC, &count, records), 0);
-        std::vector<std::string> epcs;
-        for (int i = 0; i < count && i < READER_MAX_TAGS; ++i)
-            epcs.push_back(TForm1::BytesToHex(records[i].id, records[i].idLength, false).toStdString());
-        return epcs;
-    }
-
-    std::unique_ptr<test::SimProcess> sim;
-};
+class Gen2EndToEndTest : public ConsoleSimFixture {};
 
 TEST_F(Gen2EndToEndTest, WordWrittenIsReadBack) {
     Choose("ComboBox11", "USER");

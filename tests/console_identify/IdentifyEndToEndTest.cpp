@@ -1,7 +1,6 @@
 // The identifications through the real libReader.so to reader-sim with a scenario file of our
 // own, over TCP loopback.
-#include "ConsoleWindowFixture.h"
-#include "SimProcess.h"
+#include "ConsoleSimFixture.h"
 
 #include <QTest>
 
@@ -30,22 +29,15 @@ std::string Spaced(const std::string &hex) {
 
 }  // namespace
 
-class IdentifyEndToEndTest : public ConsoleWindowFixture {
+class IdentifyEndToEndTest : public ConsoleSimFixture {
 protected:
-    void SetUp() override {
-        {
-            std::ofstream(dir / "field.json") << kScenario;
-        }
-        sim = std::make_unique<test::SimProcess>(std::vector<std::string>{"--scenario", dir / "field.json"});
-        ConsoleWindowFixture::SetUp();
-        Choose("ComboBox1", "TCP/IP");
-        form->Edit18->SetText(QString::fromStdString(sim->Address()));
-        Click("Button1");
-        ASSERT_EQ(Panel(1), "Communication Valid");
+    std::vector<std::string> SimArgs() override {
+        std::ofstream(dir / "field.json") << kScenario;
+        return {"--scenario", dir / "field.json"};
     }
-    void TearDown() override {
-        ConsoleWindowFixture::TearDown();
-        sim.reset();
+    void SetUp() override {
+        ConsoleSimFixture::SetUp();
+        ASSERT_EQ(Panel(1), "Communication Valid");
     }
 
     void WaitForEnd(TTimer *timer) {
@@ -63,7 +55,6 @@ protected:
     }
 
     test::TempDir dir;
-    std::unique_ptr<test::SimProcess> sim;
 };
 
 TEST_F(IdentifyEndToEndTest, MultipleTagEpcRunOfThreeFillsTheListInOrder) {

@@ -3,25 +3,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "ConsoleWindowFixture.h"
-#include "SimProcess.h"
+#include "ConsoleSimFixture.h"
 
 namespace {
 
-class IdMatchEndToEndTest : public ConsoleWindowFixture {
+class IdMatchEndToEndTest : public ConsoleSimFixture {
 protected:
-    void SetUp() override {
-        sim = std::make_unique<test::SimProcess>();
-        ConsoleWindowFixture::SetUp();
-        Choose("ComboBox1", "TCP/IP");
-        form->Edit18->SetText(QString::fromStdString(sim->Address()));
-        Click("Button1");
-        ASSERT_TRUE(form->Button2->Enabled()) << LastMessage();
-    }
     void TearDown() override {
         TOpenDialog::SetTestHook({});
-        ConsoleWindowFixture::TearDown();
-        sim.reset();
+        ConsoleSimFixture::TearDown();
     }
 
     QStringList List() const { return form->Memo3->Lines()->ToStringList(); }
@@ -32,8 +22,6 @@ protected:
             return true;
         });
     }
-
-    std::unique_ptr<test::SimProcess> sim;
 };
 
 TEST_F(IdMatchEndToEndTest, CollectDownloadClearAndLoadBack) {

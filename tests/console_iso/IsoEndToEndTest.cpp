@@ -1,36 +1,20 @@
 // The ISO 18000-6B memory operations of the real window through the real libReader.so to
 // reader-sim's default field, whose first ISO tag (UID E00401000000A001) is the one singled out.
-#include "ConsoleWindowFixture.h"
+#include "ConsoleSimFixture.h"
 #include "Gen2Timed.h"
-#include "SimProcess.h"
 
 namespace {
 
 const std::string kUid = "E0  04  01  00  00  00  A0  01  ";
 
-class IsoEndToEndTest : public ConsoleWindowFixture {
+class IsoEndToEndTest : public ConsoleSimFixture {
 protected:
-    void SetUp() override {
-        sim = std::make_unique<test::SimProcess>();
-        ConsoleWindowFixture::SetUp();
-        Choose("ComboBox1", "TCP/IP");
-        form->Edit18->SetText(QString::fromStdString(sim->Address()));
-        Click("Button1");
-        ASSERT_TRUE(form->Button2->Enabled()) << LastMessage();
-    }
-    void TearDown() override {
-        ConsoleWindowFixture::TearDown();
-        sim.reset();
-    }
-
     // Reads `length` bytes from `address` with the "Read Operation" group.
     void ReadBytes(const char *address, const char *length) {
         form->Edit1->SetText(QString::fromLatin1(address));
         form->Edit2->SetText(QString::fromLatin1(length));
         Click("BitBtn5");
     }
-
-    std::unique_ptr<test::SimProcess> sim;
 };
 
 TEST_F(IsoEndToEndTest, AByteWrittenReadsBackUntilItIsLocked) {

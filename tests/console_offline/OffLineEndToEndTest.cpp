@@ -7,25 +7,22 @@
 #include <fstream>
 #include <set>
 
-#include "ConsoleWindowFixture.h"
-#include "SimProcess.h"
+#include "ConsoleSimFixture.h"
 
 namespace {
 
-class OffLineEndToEndTest : public ConsoleWindowFixture {
+class OffLineEndToEndTest : public ConsoleSimFixture {
 protected:
+    // Each test starts the reader with arguments of its own, then links the window.
     void Start(std::vector<std::string> simArgs) {
-        sim = std::make_unique<test::SimProcess>(std::move(simArgs));
-        ConsoleWindowFixture::SetUp();
-        Choose("ComboBox1", "TCP/IP");
-        form->Edit18->SetText(QString::fromStdString(sim->Address()));
-        Click("Button1");
-        ASSERT_TRUE(form->Button2->Enabled()) << LastMessage();
+        simArgs_ = std::move(simArgs);
+        ConsoleSimFixture::SetUp();
     }
+    std::vector<std::string> SimArgs() override { return simArgs_; }
     void SetUp() override {}
     void TearDown() override {
         TOpenDialog::SetTestHook({});
-        if (form) ConsoleWindowFixture::TearDown();
+        if (form) ConsoleSimFixture::TearDown();
         sim.reset();
     }
 
@@ -44,7 +41,8 @@ protected:
     }
 
     test::TempDir dir;
-    std::unique_ptr<test::SimProcess> sim;
+
+    std::vector<std::string> simArgs_;
 };
 
 TEST_F(OffLineEndToEndTest, ReaderRecordsItsFieldAndTheListIsSavedWithABackup) {

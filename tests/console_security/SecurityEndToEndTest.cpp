@@ -1,40 +1,22 @@
 // The "Security Function" tab of the real window through the real libReader.so to reader-sim's
 // default field, whose first Gen2 tag (EPC 300833B2DDD9014000000001) is the one singled out.
-#include "ConsoleWindowFixture.h"
+#include "ConsoleSimFixture.h"
 #include "Gen2Timed.h"
-#include "SimProcess.h"
 
 #include <algorithm>
 
 namespace {
 
-class SecurityEndToEndTest : public ConsoleWindowFixture {
+class SecurityEndToEndTest : public ConsoleSimFixture {
 protected:
     void SetUp() override {
-        sim = std::make_unique<test::SimProcess>();
-        ConsoleWindowFixture::SetUp();
-        Choose("ComboBox1", "TCP/IP");
-        form->Edit18->SetText(QString::fromStdString(sim->Address()));
-        Click("Button1");
-        ASSERT_TRUE(form->Button2->Enabled()) << LastMessage();
+        ConsoleSimFixture::SetUp();
+        if (HasFatalFailure()) return;
         form->PageControl1->SetActivePageIndex(1);
         form->PageControl2->SetActivePageIndex(1);
         QApplication::processEvents();
     }
-    void TearDown() override {
-        ConsoleWindowFixture::TearDown();
-        sim.reset();
-    }
 
-    std::vector<std::string> IdentifiedEpcs() {
-        TagRecord records[READER_MAX_TAGS] = {};
-        uint8_t count = 0;
-        EXPECT_EQ(IdentifyMultipleTagEx(g_ReaderHandle, TAG_GEN2_EPC, &count, records), 0);
-        std::vector<std::string> epcs;
-        for (int i = 0; i < count && i < READER_MAX_TAGS; ++i)
-            epcs.push_back(TForm1::BytesToHex(records[i].id, records[i].idLength, false).toStdString());
-        return epcs;
-    }
     // One word written into the EPC at word 2 through the "Write Operation" group.
     bool WriteEpcWord(const char *word, const char *password) {
         Choose("ComboBox11", "EPC");
@@ -46,8 +28,6 @@ protected:
         Click("BitBtn16");
         return Messages().size() == before + 1;
     }
-
-    std::unique_ptr<test::SimProcess> sim;
 };
 
 TEST_F(SecurityEndToEndTest, PasswordLockedEpcThenKilledTag) {

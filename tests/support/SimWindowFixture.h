@@ -1,7 +1,7 @@
 // The configurator window on the real library and a simulated reader on a loopback TCP port.
 #pragma once
 
-#include "WindowFixture.h"
+#include "ConfiguratorWindowFixture.h"
 
 #include "SimProcess.h"
 
@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-class SimWindowFixture : public WindowFixture {
+class SimWindowFixture : public ConfiguratorWindowFixture {
 protected:
     // Extra reader-sim arguments for the next SetUp.
     virtual std::vector<std::string> SimArgs() { return {"--reset-delay-ms", "20"}; }
 
     void SetUp() override {
         sim = std::make_unique<test::SimProcess>(SimArgs());
-        WindowFixture::SetUp();
+        ConfiguratorWindowFixture::SetUp();
     }
     void TearDown() override {
-        WindowFixture::TearDown();
+        ConfiguratorWindowFixture::TearDown();
         sim.reset();
     }
 
@@ -52,8 +52,8 @@ protected:
     // so the old window lets go of its link first.
     void FreshWindow() {
         if (Form().Button2->isEnabled()) Form().Button2->Click();
-        WindowFixture::TearDown();
-        WindowFixture::SetUp();
+        ConfiguratorWindowFixture::TearDown();
+        ConfiguratorWindowFixture::SetUp();
         ASSERT_TRUE(Connect());
     }
 

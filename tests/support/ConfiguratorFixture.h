@@ -17,9 +17,9 @@
 #pragma once
 
 #include "FakeReader.h"
-#include "WindowFixture.h"
+#include "ConfiguratorWindowFixture.h"
 
-class ConfiguratorFixture : public WindowFixture {
+class ConfiguratorFixture : public ConfiguratorWindowFixture {
 protected:
     struct ParaCall {
         uint32_t address;
@@ -35,7 +35,7 @@ protected:
 
     void SetUp() override {
         fake::Reset();
-        WindowFixture::SetUp();
+        ConfiguratorWindowFixture::SetUp();
     }
 
     // Connect with every call answering 0; then the calls so far are forgotten.

@@ -15,11 +15,12 @@
 
 #include "Main.h"
 
-class WindowFixture : public ::testing::Test {
+class ConfiguratorWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Application->Initialize("configurator-test");
         Application->SetErrorHook([this](const QString &message) { errors_.push_back(message.toStdString()); });
+        g_ReaderHandle = 0;
         form_ = std::make_unique<TForm1>();
         form_->show();   // runs FormShow
     }
@@ -32,7 +33,7 @@ protected:
     TForm1 &Form() { return *form_; }
 
     // The log: each line whole, or only the message after the number and the time.
-    std::vector<std::string> Lines() const {
+    std::vector<std::string> LogLines() const {
         std::vector<std::string> lines;
         for (int i = 0; i < form_->Memo1->Lines()->Count(); ++i)
             lines.push_back(form_->Memo1->Lines()->Strings(i).toStdString());
@@ -40,7 +41,7 @@ protected:
     }
     std::vector<std::string> Messages() const {
         std::vector<std::string> messages;
-        for (const std::string &line : Lines()) {
+        for (const std::string &line : LogLines()) {
             const size_t at = line.find("  :  ");
             messages.push_back(at == std::string::npos ? line : line.substr(at + 5));
         }
