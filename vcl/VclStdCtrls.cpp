@@ -155,14 +155,62 @@ void TEdit::TakeBackdrop() {
 void TEdit::DropBackdrop() {
     if (backdrop_.isNull()) return;
     backdrop_ = QPixmap();
+    framed_ = QPixmap();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+// Draws the frame for this look onto a copy of the backdrop, once, and checks that the style's
+// panel without its frame, drawn over that, leaves every pixel as it was: only then may a
+// paint skip the frame.
+bool TEdit::FramedReady(const QStyleOptionFrame &panel) {
+    const qint64 paletteKey = panel.palette.cacheKey();
+    if (!framed_.isNull() && framedState_ == panel.state && framedPalette_ == paletteKey) return framedSafe_;
+    framed_ = backdrop_;
+    framedState_ = panel.state;
+    framedPalette_ = paletteKey;
+    {
+        QPainter p(&framed_);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &p, this);
+    }
+    QPixmap check = framed_;
+    {
+        QStyleOptionFrame thin = panel;
+        ThinPanel(&thin);
+        QPainter p(&check);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &thin, &p, this);
+    }
+    framedSafe_ = check.toImage() == framed_.toImage();
+    return framedSafe_;
+}
+
+// The same contents rectangle, with neither the frame around it nor the fill under it: both are
+// on the kept picture already. The text's own colours come from the edit, not from this option.
+void TEdit::ThinPanel(QStyleOptionFrame *option) {
+    const int w = option->lineWidth;
+    option->rect.adjust(w, w, -w, -w);
+    option->lineWidth = 0;
+    option->palette.setBrush(QPalette::Base, Qt::NoBrush);
+}
+
+void TEdit::initStyleOption(QStyleOptionFrame *option) const {
+    QLineEdit::initStyleOption(option);
+    if (thinPanel_) ThinPanel(option);
 }
 
 void TEdit::paintEvent(QPaintEvent *e) {
     if (grabbing_) return;   // the backdrop is what lies behind, without the edit
     if (!backdrop_.isNull()) {
-        QPainter p(this);
-        p.drawPixmap(0, 0, backdrop_);
+        QStyleOptionFrame panel;
+        initStyleOption(&panel);
+        const bool framed = panel.lineWidth > 0 && FramedReady(panel);
+        {
+            QPainter p(this);
+            p.drawPixmap(0, 0, framed ? framed_ : backdrop_);
+        }
+        thinPanel_ = framed;
+        QLineEdit::paintEvent(e);
+        thinPanel_ = false;
+        return;
     }
     QLineEdit::paintEvent(e);
 }

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
+#include <QStyleOption>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,6 +43,7 @@ protected:
 //   "maxLength" property or the dynamic "MaxLength" sets it.
 // - A text the program sets repaints the edit alone: what lies behind it is kept from the first
 //   such change and painted under it, instead of repainting the group box and page around it.
+//   The style's frame is kept on that picture too, and redrawn only when its look changes.
 class TEdit : public TControlOf<QLineEdit> {
     Q_OBJECT
     Q_PROPERTY(int Tag READ Tag WRITE SetTag)
@@ -72,12 +74,22 @@ protected:
     void moveEvent(QMoveEvent *e) override;
     void hideEvent(QHideEvent *e) override;
     void changeEvent(QEvent *e) override;
+    void initStyleOption(QStyleOptionFrame *option) const override;
 
 private:
     void TakeBackdrop();
     void DropBackdrop();
+    bool FramedReady(const QStyleOptionFrame &panel);
+    static void ThinPanel(QStyleOptionFrame *option);
     QPixmap backdrop_;   // what the controls behind it paint under it; null until a text is set
     bool grabbing_ = false;
+    // The backdrop with the style's frame drawn on it, for one look of the frame: a rounded,
+    // smoothed frame costs more to draw than the text inside it.
+    QPixmap framed_;
+    QStyle::State framedState_{};
+    qint64 framedPalette_ = 0;
+    bool framedSafe_ = false;   // the frame alone, drawn over it, changes no pixel
+    bool thinPanel_ = false;    // while painting over framed_: the style draws no frame
     class LengthValidator;
     friend class LengthValidator;
     int maxLength_ = 0;

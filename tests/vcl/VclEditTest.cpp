@@ -1,6 +1,10 @@
 // The edit's events and limits, typed as the operator types them.
 #include "VclTestSupport.h"
 
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
+
 namespace {
 
 class EditTest : public ShownForm {
@@ -237,6 +241,70 @@ TEST(EditPaintTest, ProgramTextRepaintsTheEditAloneAndLooksTheSame) {
     count->SetText(QStringLiteral("7"));
     QCoreApplication::processEvents();
     EXPECT_EQ(window.grab().toImage(), plain);
+}
+
+// Counts the frames it draws; a "marked" one also paints a dot inside any panel, which the frame
+// kept under the text must not hide.
+class FrameCountingStyle : public QProxyStyle {
+public:
+    explicit FrameCountingStyle(bool marked) : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), marked_(marked) {}
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override {
+        if (element == PE_FrameLineEdit) ++frames;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (marked_ && element == PE_PanelLineEdit) painter->fillRect(option->rect.left() + 4, option->rect.top() + 1, 2, 2, Qt::red);
+    }
+    mutable int frames = 0;
+
+private:
+    bool marked_;
+};
+
+// Each tick's text over a kept frame: the frame is drawn once for the run, and the edit looks as
+// one that draws everything each time; a style whose panel is more than its frame keeps being
+// drawn whole.
+TEST(EditPaintTest, KeptFrameIsDrawnOnceAndLooksTheSame) {
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "panel paints inside" : "frame alone");
+        FrameCountingStyle style(marked);
+        TForm window;
+        window.resize(240, 120);
+        auto *box = new TGroupBox(&window);
+        box->SetCaption(QStringLiteral("box"));
+        box->setGeometry(10, 10, 200, 100);
+        auto *count = new TEdit(box);
+        count->setStyle(&style);
+        count->setGeometry(20, 30, 96, 24);
+        auto *plain = new TEdit(box);
+        plain->setStyle(&style);
+        plain->setGeometry(count->geometry());
+        plain->hide();
+        // Neither takes the focus, so that both look alike without a cursor.
+        count->setFocusPolicy(Qt::NoFocus);
+        plain->setFocusPolicy(Qt::NoFocus);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        count->SetText(QStringLiteral("100"));
+        QCoreApplication::processEvents();
+
+        style.frames = 0;
+        for (int n = 99; n >= 90; --n) {
+            count->SetText(QString::number(n));
+            QCoreApplication::processEvents();
+        }
+        if (marked)
+            EXPECT_GE(style.frames, 10);
+        else
+            EXPECT_LE(style.frames, 1);
+
+        const QImage seen = window.grab().toImage();
+        // In its place, an edit that never had a text set while shown draws everything.
+        plain->SetText(count->Text());
+        count->hide();
+        plain->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(seen, window.grab().toImage());
+    }
 }
 
 }  // namespace
