@@ -29,4 +29,7 @@ int TimeoutMs();
 // True when READER_TRACE=1.
 bool Tracing();
 
+// True when the environment variable `name` is set to 1, as the library reads each of its flags.
+bool EnvFlag(const char *name);
+
 }  // namespace rdr

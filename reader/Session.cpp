@@ -60,10 +60,12 @@ const char *DeviceStatusText(uint8_t status) {
 
 }  // namespace
 
-bool Tracing() {
-    const char *t = std::getenv("READER_TRACE");
-    return t && t[0] == '1' && t[1] == '\0';
+bool EnvFlag(const char *name) {
+    const char *v = std::getenv(name);
+    return v && v[0] == '1' && v[1] == '\0';
 }
+
+bool Tracing() { return EnvFlag("READER_TRACE"); }
 
 int TimeoutMs() {
     const char *t = std::getenv("READER_TIMEOUT_MS");
