@@ -104,8 +104,8 @@ void DecodePayload(std::span<const uint8_t> reply, uint8_t command, const uint8_
     }
     case proto::kCmdIdmUploadPage: {
         namespace idm = payload::idm;
-        const uint32_t first = idm::GetU16(asked) % (idm::kMaxRecords + 1);
-        const uint32_t most = std::clamp<uint32_t>(idm::GetU16(asked + 2), 1, idm::kMaxRecords);
+        const uint32_t first = payload::GetU16(asked) % (idm::kMaxRecords + 1);
+        const uint32_t most = std::clamp<uint32_t>(payload::GetU16(asked + 2), 1, idm::kMaxRecords);
         std::vector<TagRecord> out;
         idm::Page page{};
         if (idm::DecodePage(reply, first, most, nullptr, page, out) != READER_OK) {

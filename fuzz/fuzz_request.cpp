@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "PayloadBytes.h"
 #include "Protocol.h"
 #include "ReaderModel.h"
 #include "Server.h"
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const auto scan = proto::FindReply(out, request.command, model->ReaderNumber(), request.sequence);
         if (scan.status != proto::ReplyStatus::kFound || scan.device != reply.status) std::abort();
         if (request.command == proto::kCmdIdmDownloadBegin && reply.status == proto::kDevOk && reply.data.size() == 2)
-            token = uint16_t((reply.data[0] << 8) | reply.data[1]);
+            token = payload::GetU16(reply.data.data());
     };
     // An odd first byte reads the rest as requests (station, command, length, payload), frames them
     // with good CRCs and sends them one by one, so that the commands' own parsing gets the inputs; a
@@ -55,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             request.assign(data + i + 3, data + i + 3 + len);
             if ((command == proto::kCmdIdmDownloadPart || command == proto::kCmdIdmDownloadEnd) && len >= 2 &&
                 request[0] == 0 && request[1] == 0) {
-                request[0] = uint8_t(token >> 8);
-                request[1] = uint8_t(token);
+                payload::PutU16(request.data(), token);
             }
             framed.clear();
             if (!proto::Encode(station, ++sequence, command, request, framed)) std::abort();

@@ -33,8 +33,7 @@ READER_EXPORT ReaderStatus READER_API Gen2ReadTagWithEpc(ReaderHandle handle, ui
     PutGen2Head(request, password, bank, wordAddress, wordCount);
     return rdr::Exchange(handle, proto::kCmdGen2Read, request, [&](std::span<const uint8_t> reply) {
         const ReaderStatus d = payload::DecodeGen2Read(reply, wordCount, data);
-        return d ? rdr::Fail(d, "Gen2ReadTagWithEpc", "reply size differs from the words asked for")
-                 : ReaderStatus(READER_OK);
+        return rdr::Checked(d, "Gen2ReadTagWithEpc", "reply size differs from the words asked for");
     });
 }
 
@@ -46,8 +45,8 @@ READER_EXPORT ReaderStatus READER_API Gen2WriteTagWithEpc(ReaderHandle handle, u
     PutGen2Head(request.data(), password, bank, wordAddress, wordCount);
     const size_t bytes = size_t(wordCount) * 2;
     if (bytes) std::memcpy(request.data() + payload::kGen2Head, data, bytes);
-    return rdr::Exchange(handle, proto::kCmdGen2Write, std::span(request.data(), payload::kGen2Head + bytes),
-                         [](std::span<const uint8_t> reply) { return rdr::NoData("Gen2WriteTagWithEpc", reply); });
+    return rdr::ExchangeNoData("Gen2WriteTagWithEpc", handle, proto::kCmdGen2Write,
+                               std::span(request.data(), payload::kGen2Head + bytes));
 }
 
 READER_EXPORT ReaderStatus READER_API Gen2TagContentList(ReaderHandle handle, ContentListRecord *record) {
@@ -58,15 +57,13 @@ READER_EXPORT ReaderStatus READER_API Gen2TagContentList(ReaderHandle handle, Co
         return rdr::Fail(READER_ERR_ARGUMENT, "Gen2TagContentList", "unknown area or more words than its room");
     return rdr::Exchange(handle, proto::kCmdGen2ContentList, request, [&](std::span<const uint8_t> reply) {
         const ReaderStatus d = payload::DecodeContentList(reply, request, record);
-        return d ? rdr::Fail(d, "Gen2TagContentList", "content list that the request did not ask for")
-                 : ReaderStatus(READER_OK);
+        return rdr::Checked(d, "Gen2TagContentList", "content list that the request did not ask for");
     });
 }
 
 READER_EXPORT ReaderStatus READER_API InitGen2Tag(ReaderHandle handle, uint8_t epcWords) {
     const uint8_t request[1] = {epcWords};
-    return rdr::Exchange(handle, proto::kCmdGen2InitEpcLength, request,
-                         [](std::span<const uint8_t> reply) { return rdr::NoData("InitGen2Tag", reply); });
+    return rdr::ExchangeNoData("InitGen2Tag", handle, proto::kCmdGen2InitEpcLength, request);
 }
 
 }  // extern "C"

@@ -34,20 +34,16 @@ void DropCursor(rdr::Hold &hold) {
     if (hold) hold.Upload() = UploadCursor{};
 }
 
-ReaderStatus Empty(const char *call, std::span<const uint8_t> reply) {
-    return reply.empty() ? ReaderStatus(READER_OK) : rdr::Fail(READER_ERR_FRAME, call, "unexpected reply data");
-}
-
 // One upload page from `first`, at most `most` records, appended to `out`; with `known` set the
 // page must continue that list.
 ReaderStatus UploadPage(const char *call, ReaderHandle handle, uint32_t first, uint32_t most, const idm::Page *known,
                         idm::Page &page, std::vector<TagRecord> &out) {
     uint8_t request[idm::kPageRequest];
-    idm::PutU16(request, first);
-    idm::PutU16(request + 2, most);
+    payload::PutU16(request, first);
+    payload::PutU16(request + 2, most);
     return rdr::Exchange(handle, proto::kCmdIdmUploadPage, request, [&](std::span<const uint8_t> reply) {
         const ReaderStatus s = idm::DecodePage(reply, first, most, known, page, out);
-        return s ? rdr::Fail(s, call, "malformed page, a page from elsewhere than asked, or of another list") : s;
+        return rdr::Checked(s, call, "malformed page, a page from elsewhere than asked, or of another list");
     });
 }
 
@@ -65,8 +61,7 @@ ReaderStatus SettleEnd(rdr::Hold &hold, ReaderHandle handle, std::span<const uin
     ReaderStatus s = lost;
     auto reachable = [&] { return s != READER_ERR_IO || hold.Reconnect("SetIdmData") == READER_OK; };
     if (!reachable()) return lost;
-    s = rdr::Exchange(handle, proto::kCmdIdmDownloadEnd, end,
-                      [](std::span<const uint8_t> reply) { return Empty("SetIdmData", reply); });
+    s = rdr::ExchangeNoData("SetIdmData", handle, proto::kCmdIdmDownloadEnd, end);
     if (s == READER_OK) return READER_OK;
     for (int i = 0; i < kSettleTries && reachable(); ++i) {
         idm::Page page;
@@ -150,12 +145,12 @@ READER_EXPORT ReaderStatus READER_API SetIdmData(ReaderHandle handle, uint8_t mo
     rdr::Hold hold(handle);
 
     uint8_t begin[idm::kBeginRequest] = {idLength};
-    idm::PutU16(begin + 1, count);
+    payload::PutU16(begin + 1, count);
     uint16_t token = 0;
     if (const ReaderStatus s =
             rdr::Exchange(handle, proto::kCmdIdmDownloadBegin, begin, [&](std::span<const uint8_t> reply) -> ReaderStatus {
                 if (reply.size() != 2) return rdr::Fail(READER_ERR_FRAME, "SetIdmData", "begin reply not a token");
-                token = idm::GetU16(reply.data());
+                token = payload::GetU16(reply.data());
                 return READER_OK;
             }))
         return s;
@@ -166,22 +161,20 @@ READER_EXPORT ReaderStatus READER_API SetIdmData(ReaderHandle handle, uint8_t mo
         size_t bytes = 0;
         const size_t n = idm::FitRecords(first, count, count, idm::kLinePageBytes,
                                          [&](size_t i) { return records[i].type; }, bytes);
-        idm::PutU16(part.data(), token);
-        idm::PutU16(part.data() + 2, uint32_t(first));
+        payload::PutU16(part.data(), token);
+        payload::PutU16(part.data() + 2, uint32_t(first));
         uint8_t *out = part.data() + idm::kPartHead;
         for (size_t i = first; i < first + n; ++i) out += idm::PutRecord(out, records[i].type, records[i].id);
         const std::span<const uint8_t> request(part.data(), idm::kPartHead + bytes);
-        if (const ReaderStatus s = rdr::Exchange(handle, proto::kCmdIdmDownloadPart, request,
-                                                 [](std::span<const uint8_t> reply) { return Empty("SetIdmData", reply); }))
+        if (const ReaderStatus s = rdr::ExchangeNoData("SetIdmData", handle, proto::kCmdIdmDownloadPart, request))
             return s;
         first += n;
     }
 
     uint8_t end[idm::kEndRequest];
-    idm::PutU16(end, token);
-    idm::PutU16(end + 2, count);
-    const ReaderStatus s = rdr::Exchange(handle, proto::kCmdIdmDownloadEnd, end,
-                                         [](std::span<const uint8_t> reply) { return Empty("SetIdmData", reply); });
+    payload::PutU16(end, token);
+    payload::PutU16(end + 2, count);
+    const ReaderStatus s = rdr::ExchangeNoData("SetIdmData", handle, proto::kCmdIdmDownloadEnd, end);
     // A refusal is the reader's answer; anything else leaves open whether it took the list.
     if (s == READER_OK || (s & READER_ERR_DEVICE)) return s;
     return SettleEnd(hold, handle, end, token, count, s);
@@ -192,7 +185,7 @@ READER_EXPORT ReaderStatus READER_API IdentifySingleTag(ReaderHandle handle, Tag
     const uint8_t request[1] = {type};
     return rdr::Exchange(handle, proto::kCmdIdentifyOne, request, [&](std::span<const uint8_t> reply) {
         const ReaderStatus s = idm::DecodeIdentifyOne(reply, id);
-        return s ? rdr::Fail(s, "IdentifySingleTag", "malformed or oversized ID") : s;
+        return rdr::Checked(s, "IdentifySingleTag", "malformed or oversized ID");
     });
 }
 

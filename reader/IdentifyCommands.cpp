@@ -12,7 +12,7 @@ ReaderStatus Identify(const char *call, ReaderHandle handle, uint8_t command, st
     if (!count || !records) return rdr::Fail(READER_ERR_ARGUMENT, call, "null count or records");
     return rdr::Exchange(handle, command, request, [&](std::span<const uint8_t> reply) {
         const ReaderStatus d = payload::DecodeTagRecords(reply, count, records);
-        return d ? rdr::Fail(d, call, "malformed or oversized tag list") : ReaderStatus(READER_OK);
+        return rdr::Checked(d, call, "malformed or oversized tag list");
     });
 }
 

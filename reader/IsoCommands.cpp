@@ -20,7 +20,7 @@ READER_EXPORT ReaderStatus READER_API IsoReadSingleTag(ReaderHandle handle, uint
     payload::PutIsoRead(request, address, static_cast<uint16_t>(length));
     return rdr::Exchange(handle, proto::kCmdIsoRead, request, [&](std::span<const uint8_t> reply) {
         const ReaderStatus d = payload::DecodeIsoRead(reply, length, uid, data);
-        return d == READER_OK ? d : rdr::Fail(d, "IsoReadSingleTag", "reply size differs from the bytes asked for");
+        return rdr::Checked(d, "IsoReadSingleTag", "reply size differs from the bytes asked for");
     });
 }
 
@@ -34,7 +34,7 @@ READER_EXPORT ReaderStatus READER_API IsoWriteSingleTag(ReaderHandle handle, uin
     return rdr::Exchange(handle, proto::kCmdIsoWrite, std::span(request.data(), payload::kIsoWriteHead + length),
                          [&](std::span<const uint8_t> reply) {
                              const ReaderStatus d = payload::DecodeIsoUid(reply, uid);
-                             return d == READER_OK ? d : rdr::Fail(d, "IsoWriteSingleTag", "reply is not a UID");
+                             return rdr::Checked(d, "IsoWriteSingleTag", "reply is not a UID");
                          });
 }
 
@@ -45,7 +45,7 @@ READER_EXPORT ReaderStatus READER_API IsoLockTag(ReaderHandle handle, uint8_t *u
     payload::PutU32(request + 4, kind);
     return rdr::Exchange(handle, proto::kCmdIsoLock, request, [&](std::span<const uint8_t> reply) {
         const ReaderStatus d = payload::DecodeIsoUid(reply, uid);
-        return d == READER_OK ? d : rdr::Fail(d, "IsoLockTag", "reply is not a UID");
+        return rdr::Checked(d, "IsoLockTag", "reply is not a UID");
     });
 }
 

@@ -16,10 +16,7 @@ namespace {
 constexpr uint8_t kSdkVersion[4] = {1, 0, 0, 1};
 constexpr uint32_t kDefaultBaud = 9600;
 
-bool LoopbackOnly() {
-    const char *v = std::getenv("READER_LOOPBACK_ONLY");
-    return v && *v && std::strcmp(v, "0") != 0;
-}
+bool LoopbackOnly() { return rdr::EnvFlag("READER_LOOPBACK_ONLY"); }
 
 // COM1..COM8, or READER_COMn when set.
 bool SerialDevice(const char *port, std::string &path) {

@@ -26,7 +26,11 @@ uint8_t Station();
 
 // The exchange time-out: READER_TIMEOUT_MS, 2000 ms when unset or not a positive number.
 int TimeoutMs();
-// True when READER_TRACE=1.
+// True when READER_TRACE is set (see EnvFlag).
 bool Tracing();
+
+// True when the environment variable `name` is set to anything but empty or 0, as the library
+// reads each of its flags (a safety flag is better on by mistake than off).
+bool EnvFlag(const char *name);
 
 }  // namespace rdr

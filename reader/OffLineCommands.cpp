@@ -10,16 +10,6 @@
 
 namespace {
 
-// A reply that carries no data.
-ReaderStatus Empty(const char *call, std::span<const uint8_t> reply) {
-    if (!reply.empty()) return rdr::Fail(READER_ERR_FRAME, call, "unexpected reply data");
-    return READER_OK;
-}
-
-ReaderStatus NoData(const char *call, ReaderHandle handle, uint8_t command, std::span<const uint8_t> request) {
-    return rdr::Exchange(handle, command, request, [call](std::span<const uint8_t> reply) { return Empty(call, reply); });
-}
-
 // How often a forget is sent before its outcome is given up on. It names a serial, so a forget
 // that did get through and is sent again changes nothing.
 constexpr int kForgetTries = 3;
@@ -33,7 +23,7 @@ Forgot ForgetBelow(ReaderHandle handle, uint32_t below, ReaderStatus &refusal) {
     uint8_t forget[payload::kOffLineForgetRequest];
     payload::PutU32(forget, below);
     for (int i = 0; i < kForgetTries; ++i) {
-        const ReaderStatus s = NoData("GetOLData", handle, proto::kCmdForgetOffLine, forget);
+        const ReaderStatus s = rdr::ExchangeNoData("GetOLData", handle, proto::kCmdForgetOffLine, forget);
         if (s == READER_OK) return Forgot::kYes;
         if (s & READER_ERR_DEVICE) {
             if (i > 0) return Forgot::kMaybe;
@@ -65,9 +55,8 @@ ReaderStatus TakeOffLine(ReaderHandle handle, size_t wanted, uint8_t *more, int3
         request[4] = static_cast<uint8_t>(ask);
         payload::OffLineBatch batch;
         const ReaderStatus s = rdr::Exchange(handle, proto::kCmdReadOffLine, request, [&](std::span<const uint8_t> reply) -> ReaderStatus {
-            const ReaderStatus d = payload::DecodeOffLineRecords(reply, from, ask, batch, taken.data() + got);
-            if (d != READER_OK) return rdr::Fail(d, "GetOLData", "malformed or oversized record list");
-            return READER_OK;
+            return rdr::Checked(payload::DecodeOffLineRecords(reply, from, ask, batch, taken.data() + got), "GetOLData",
+                                "malformed or oversized record list");
         });
         if (s != READER_OK) return s;
         got += batch.count;
@@ -93,7 +82,7 @@ extern "C" {
 
 READER_EXPORT ReaderStatus READER_API SetOLEnable(ReaderHandle handle, uint8_t enable) {
     const uint8_t request[1] = {enable};
-    return NoData("SetOLEnable", handle, proto::kCmdSetOffLineEnable, request);
+    return rdr::ExchangeNoData("SetOLEnable", handle, proto::kCmdSetOffLineEnable, request);
 }
 
 READER_EXPORT ReaderStatus READER_API GetOLData(ReaderHandle handle, uint8_t *more, int32_t *count,
@@ -111,7 +100,7 @@ READER_EXPORT ReaderStatus READER_API GetOLData(ReaderHandle handle, uint8_t *mo
 
 READER_EXPORT ReaderStatus READER_API SetRelayState(ReaderHandle handle, uint8_t mask, uint8_t state) {
     const uint8_t request[2] = {mask, state};
-    return NoData("SetRelayState", handle, proto::kCmdSetRelays, request);
+    return rdr::ExchangeNoData("SetRelayState", handle, proto::kCmdSetRelays, request);
 }
 
 READER_EXPORT ReaderStatus READER_API GetRelayState(ReaderHandle handle, uint8_t *state) {
@@ -129,15 +118,13 @@ READER_EXPORT ReaderStatus READER_API SetReaderDateTime(ReaderHandle handle, con
     if (time->year > 0xFFFF) return rdr::Fail(READER_ERR_ARGUMENT, "SetReaderDateTime", "year beyond 65535");
     uint8_t request[payload::kWireTime];
     payload::PutTime(request, *time);
-    return NoData("SetReaderDateTime", handle, proto::kCmdSetClock, request);
+    return rdr::ExchangeNoData("SetReaderDateTime", handle, proto::kCmdSetClock, request);
 }
 
 READER_EXPORT ReaderStatus READER_API GetReaderDateTime(ReaderHandle handle, ReaderDateTime *time) {
     if (!time) return rdr::Fail(READER_ERR_ARGUMENT, "GetReaderDateTime", "null time");
     return rdr::Exchange(handle, proto::kCmdGetClock, {}, [time](std::span<const uint8_t> reply) -> ReaderStatus {
-        const ReaderStatus d = payload::DecodeClock(reply, time);
-        if (d != READER_OK) return rdr::Fail(d, "GetReaderDateTime", "reply is not a date and time");
-        return READER_OK;
+        return rdr::Checked(payload::DecodeClock(reply, time), "GetReaderDateTime", "reply is not a date and time");
     });
 }
 

@@ -17,7 +17,7 @@ READER_EXPORT ReaderStatus READER_API GetParameter(ReaderHandle handle, uint32_t
     request[4] = length;
     return rdr::Exchange(handle, proto::kCmdGetParameter, request, [&](std::span<const uint8_t> reply) {
         const ReaderStatus d = payload::DecodeParameter(reply, length, buffer);
-        return d ? rdr::Fail(d, "GetParameter", "reply size differs from the length asked for") : ReaderStatus(READER_OK);
+        return rdr::Checked(d, "GetParameter", "reply size differs from the length asked for");
     });
 }
 
@@ -28,8 +28,8 @@ READER_EXPORT ReaderStatus READER_API SetParameter(ReaderHandle handle, uint32_t
     payload::PutU32(request.data(), address);
     request[4] = length;
     std::memcpy(request.data() + payload::kParamHead, buffer, length);
-    return rdr::Exchange(handle, proto::kCmdSetParameter, std::span(request.data(), payload::kParamHead + length),
-                         [](std::span<const uint8_t> reply) { return rdr::NoData("SetParameter", reply); });
+    return rdr::ExchangeNoData("SetParameter", handle, proto::kCmdSetParameter,
+                               std::span(request.data(), payload::kParamHead + length));
 }
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <span>
 
+#include "PayloadBytes.h"
 #include "Reader.h"
 
 namespace payload {
@@ -62,17 +63,6 @@ inline ReaderStatus DecodeTagRecords(std::span<const uint8_t> reply, uint8_t *co
 // Get request: address (4 bytes, big-endian), length (1 byte). Reply: the length bytes.
 // Set request: address (4 bytes, big-endian), length (1 byte), the bytes. Reply: empty.
 constexpr size_t kParamHead = 5;
-
-inline void PutU32(uint8_t *out, uint32_t v) {
-    out[0] = static_cast<uint8_t>(v >> 24);
-    out[1] = static_cast<uint8_t>(v >> 16);
-    out[2] = static_cast<uint8_t>(v >> 8);
-    out[3] = static_cast<uint8_t>(v);
-}
-
-inline uint32_t GetU32(const uint8_t *in) {
-    return (uint32_t(in[0]) << 24) | (uint32_t(in[1]) << 16) | (uint32_t(in[2]) << 8) | uint32_t(in[3]);
-}
 
 // Checks a GetParameter reply against the length asked for, then copies it.
 inline ReaderStatus DecodeParameter(std::span<const uint8_t> reply, uint8_t length, uint8_t *buffer) {

@@ -22,6 +22,7 @@
 #include <span>
 #include <vector>
 
+#include "PayloadBytes.h"
 #include "Protocol.h"
 #include "Reader.h"
 
@@ -54,12 +55,6 @@ constexpr size_t kMaxPageBytes = proto::kMaxPayload - 1 - kPageHead;
 // line, so that every page fits the exchange time-out on a slow serial link too.
 constexpr size_t kLinePageBytes = 1024;
 constexpr size_t kLinePageRecords = kLinePageBytes / WireSize(TAG_GEN2_EPC);
-
-inline void PutU16(uint8_t *out, uint32_t v) {
-    out[0] = static_cast<uint8_t>(v >> 8);
-    out[1] = static_cast<uint8_t>(v);
-}
-inline uint16_t GetU16(const uint8_t *in) { return static_cast<uint16_t>((in[0] << 8) | in[1]); }
 
 // Writes one record in wire form; `out` has room for WireSize(type) bytes.
 inline size_t PutRecord(uint8_t *out, uint8_t type, const uint8_t *id) {

@@ -25,11 +25,8 @@ constexpr uint32_t kIsoMaxRead = READER_ISO_READ_BYTES;
 
 inline void PutIsoRead(uint8_t *out, uint32_t address, uint16_t length) {
     PutU32(out, address);
-    out[4] = static_cast<uint8_t>(length >> 8);
-    out[5] = static_cast<uint8_t>(length);
+    PutU16(out + 4, length);
 }
-
-inline uint16_t GetU16(const uint8_t *in) { return static_cast<uint16_t>((in[0] << 8) | in[1]); }
 
 // A reply that is a UID and nothing else (write, lock).
 inline ReaderStatus DecodeIsoUid(std::span<const uint8_t> reply, uint8_t *uid) {

@@ -18,8 +18,7 @@ namespace payload {
 constexpr size_t kWireTime = 7;
 
 inline void PutTime(uint8_t *out, const ReaderDateTime &t) {
-    out[0] = static_cast<uint8_t>(t.year >> 8);
-    out[1] = static_cast<uint8_t>(t.year);
+    PutU16(out, t.year);
     out[2] = t.month;
     out[3] = t.day;
     out[4] = t.hour;
@@ -29,7 +28,7 @@ inline void PutTime(uint8_t *out, const ReaderDateTime &t) {
 
 inline ReaderDateTime GetTime(const uint8_t *in) {
     ReaderDateTime t{};
-    t.year = (uint32_t(in[0]) << 8) | in[1];
+    t.year = GetU16(in);
     t.month = in[2];
     t.day = in[3];
     t.hour = in[4];

@@ -10,19 +10,11 @@
 
 namespace {
 
-// A reply that carries no data.
-rdr::ReplyDecoder Empty(const char *call) {
-    return [call](std::span<const uint8_t> reply) {
-        if (!reply.empty()) return rdr::Fail(READER_ERR_FRAME, call, "unexpected reply data");
-        return ReaderStatus(READER_OK);
-    };
-}
-
 ReaderStatus SetPassword(const char *call, uint8_t command, ReaderHandle handle, uint32_t access, uint32_t value) {
     uint8_t request[payload::kPasswordPairBytes];
     payload::PutU32(request, access);
     payload::PutU32(request + payload::kPasswordBytes, value);
-    return rdr::Exchange(handle, command, request, Empty(call));
+    return rdr::ExchangeNoData(call, handle, command, request);
 }
 
 ReaderStatus GetPassword(const char *call, uint8_t command, ReaderHandle handle, uint32_t access, uint32_t *value) {
@@ -32,7 +24,7 @@ ReaderStatus GetPassword(const char *call, uint8_t command, ReaderHandle handle,
     uint32_t got = 0;
     const ReaderStatus s = rdr::Exchange(handle, command, request, [&](std::span<const uint8_t> reply) {
         const ReaderStatus d = payload::DecodePassword(reply, &got);
-        return d == READER_OK ? d : rdr::Fail(d, call, "password reply of the wrong size");
+        return rdr::Checked(d, call, "password reply of the wrong size");
     });
     if (s == READER_OK) *value = got;
     return s;
@@ -68,7 +60,7 @@ READER_EXPORT ReaderStatus READER_API Gen2KillTag(ReaderHandle handle, uint32_t 
                                                   uint8_t *) {
     uint8_t request[payload::kPasswordBytes];
     payload::PutU32(request, killPassword);
-    return rdr::Exchange(handle, proto::kCmdGen2Kill, request, Empty("Gen2KillTag"));
+    return rdr::ExchangeNoData("Gen2KillTag", handle, proto::kCmdGen2Kill, request);
 }
 
 READER_EXPORT ReaderStatus READER_API Gen2ChangeEAS(ReaderHandle handle, uint32_t accessPassword, uint8_t flag,
@@ -76,7 +68,7 @@ READER_EXPORT ReaderStatus READER_API Gen2ChangeEAS(ReaderHandle handle, uint32_
     uint8_t request[payload::kEasRequestBytes];
     payload::PutU32(request, accessPassword);
     request[payload::kPasswordBytes] = flag;
-    return rdr::Exchange(handle, proto::kCmdGen2ChangeEas, request, Empty("Gen2ChangeEAS"));
+    return rdr::ExchangeNoData("Gen2ChangeEAS", handle, proto::kCmdGen2ChangeEas, request);
 }
 
 READER_EXPORT ReaderStatus READER_API Gen2LockTag(ReaderHandle handle, uint32_t accessPassword,
@@ -85,11 +77,11 @@ READER_EXPORT ReaderStatus READER_API Gen2LockTag(ReaderHandle handle, uint32_t 
     uint8_t request[payload::kLockRequestBytes];
     payload::PutU32(request, accessPassword);
     std::memcpy(request + payload::kPasswordBytes, lockPayload, sizeof(LockPayload));
-    return rdr::Exchange(handle, proto::kCmdGen2Lock, request, Empty("Gen2LockTag"));
+    return rdr::ExchangeNoData("Gen2LockTag", handle, proto::kCmdGen2Lock, request);
 }
 
 READER_EXPORT ReaderStatus READER_API Gen2EASAlarm(ReaderHandle handle) {
-    return rdr::Exchange(handle, proto::kCmdGen2EasAlarm, {}, Empty("Gen2EASAlarm"));
+    return rdr::ExchangeNoData("Gen2EASAlarm", handle, proto::kCmdGen2EasAlarm, {});
 }
 
 }  // extern "C"

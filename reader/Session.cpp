@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -60,10 +61,12 @@ const char *DeviceStatusText(uint8_t status) {
 
 }  // namespace
 
-bool Tracing() {
-    const char *t = std::getenv("READER_TRACE");
-    return t && t[0] == '1' && t[1] == '\0';
+bool EnvFlag(const char *name) {
+    const char *v = std::getenv(name);
+    return v && *v && std::strcmp(v, "0") != 0;
 }
+
+bool Tracing() { return EnvFlag("READER_TRACE"); }
 
 int TimeoutMs() {
     const char *t = std::getenv("READER_TIMEOUT_MS");

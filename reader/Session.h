@@ -61,9 +61,20 @@ void Trace(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // Logs `why` for a failed call under READER_TRACE and returns `status`.
 ReaderStatus Fail(ReaderStatus status, const char *call, const char *why);
 
+// Passes a payload decoder's READER_OK on, and logs any failure it gives as `why` for `call`.
+inline ReaderStatus Checked(ReaderStatus decoded, const char *call, const char *why) {
+    return decoded == READER_OK ? decoded : Fail(decoded, call, why);
+}
+
 // A decode for replies that carry no data: anything more is a malformed reply.
 inline ReaderStatus NoData(const char *call, std::span<const uint8_t> reply) {
     return reply.empty() ? ReaderStatus(READER_OK) : Fail(READER_ERR_FRAME, call, "unexpected reply data");
+}
+
+// One exchange whose reply carries no data.
+inline ReaderStatus ExchangeNoData(const char *call, ReaderHandle handle, uint8_t command,
+                                   std::span<const uint8_t> request) {
+    return Exchange(handle, command, request, [call](std::span<const uint8_t> reply) { return NoData(call, reply); });
 }
 
 }  // namespace rdr

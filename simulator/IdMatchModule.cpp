@@ -16,8 +16,6 @@ namespace idm = payload::idm;
 
 namespace {
 
-Reply Status(uint8_t s) { return Reply{s, {}}; }
-
 class IdMatchModule : public Module {
 public:
     explicit IdMatchModule(ReaderModel &model) : model_(model) {
@@ -78,7 +76,7 @@ private:
 
     Reply Begin(std::span<const uint8_t> req) {
         if (req.size() != idm::kBeginRequest || !idm::ValidIdLength(req[0])) return Status(proto::kDevBadRequest);
-        const size_t total = idm::GetU16(req.data() + 1);
+        const size_t total = payload::GetU16(req.data() + 1);
         if (total > idm::kMaxRecords) return Status(proto::kDevBadRequest);
         // A new download ends any other that was left unfinished. Its token becomes the list's
         // generation if it takes, so it is never the generation of the list held now; nor 0.
@@ -88,7 +86,7 @@ private:
         staging_->records.reserve(total);
         Reply r;
         r.data.resize(2);
-        idm::PutU16(r.data.data(), staging_->token);
+        payload::PutU16(r.data.data(), staging_->token);
         return r;
     }
 
@@ -97,7 +95,7 @@ private:
         Staging &s = *staging_;
         const auto records = req.subspan(idm::kPartHead);
         // Parts come in order, each one where the last ended, and never beyond the total.
-        const bool inOrder = idm::GetU16(req.data() + 2) == s.records.size();
+        const bool inOrder = payload::GetU16(req.data() + 2) == s.records.size();
         const long n = idm::ForEachRecord(records, s.total - s.records.size(), [](uint8_t, const uint8_t *) {});
         if (!inOrder || n <= 0) {
             staging_.reset();
@@ -115,13 +113,13 @@ private:
     Reply End(std::span<const uint8_t> req) {
         if (req.size() != idm::kEndRequest) return Status(proto::kDevBadRequest);
         // The end of the download that replaced the list, asked again after its reply was lost.
-        const uint16_t token = idm::GetU16(req.data());
-        if (!Current(req) && downloaded_ && token == generation_ && idm::GetU16(req.data() + 2) == list_.size())
+        const uint16_t token = payload::GetU16(req.data());
+        if (!Current(req) && downloaded_ && token == generation_ && payload::GetU16(req.data() + 2) == list_.size())
             return Reply{};
         if (!Current(req)) return Status(proto::kDevBadRequest);
         Staging s = std::move(*staging_);
         staging_.reset();
-        if (idm::GetU16(req.data() + 2) != s.total || s.records.size() != s.total) return Status(proto::kDevBadRequest);
+        if (payload::GetU16(req.data() + 2) != s.total || s.records.size() != s.total) return Status(proto::kDevBadRequest);
         list_ = std::move(s.records);
         idLength_ = s.idLength;
         generation_ = s.token;
@@ -131,23 +129,23 @@ private:
 
     // True when the request's token names the download under way.
     bool Current(std::span<const uint8_t> req) const {
-        return staging_ && idm::GetU16(req.data()) == staging_->token;
+        return staging_ && payload::GetU16(req.data()) == staging_->token;
     }
 
     Reply Page(std::span<const uint8_t> req) {
         if (req.size() != idm::kPageRequest) return Status(proto::kDevBadRequest);
-        const size_t first = idm::GetU16(req.data());
-        const size_t most = idm::GetU16(req.data() + 2);
+        const size_t first = payload::GetU16(req.data());
+        const size_t most = payload::GetU16(req.data() + 2);
         if (most == 0 || first > list_.size()) return Status(proto::kDevBadRequest);
         size_t bytes = 0;
         const size_t n = idm::FitRecords(first, list_.size(), most, idm::kMaxPageBytes,
                                          [&](size_t i) { return list_[i].type; }, bytes);
         Reply r;
         r.data.resize(idm::kPageHead + bytes);
-        idm::PutU16(r.data.data(), generation_);
-        idm::PutU16(r.data.data() + 2, uint32_t(list_.size()));
-        idm::PutU16(r.data.data() + 4, uint32_t(first));
-        idm::PutU16(r.data.data() + 6, uint32_t(n));
+        payload::PutU16(r.data.data(), generation_);
+        payload::PutU16(r.data.data() + 2, uint32_t(list_.size()));
+        payload::PutU16(r.data.data() + 4, uint32_t(first));
+        payload::PutU16(r.data.data() + 6, uint32_t(n));
         uint8_t *out = r.data.data() + idm::kPageHead;
         for (size_t i = first; i < first + n; ++i) out += idm::PutRecord(out, list_[i].type, list_[i].id.data());
         return r;

@@ -10,8 +10,6 @@ namespace sim {
 
 namespace {
 
-Reply Status(uint8_t s) { return Reply{s, {}}; }
-
 // A reply that starts with the tag's UID.
 Reply WithUid(const IsoTag &tag) { return Reply{proto::kDevOk, std::vector<uint8_t>(tag.Uid().begin(), tag.Uid().end())}; }
 

@@ -18,8 +18,6 @@ namespace sim {
 
 namespace {
 
-Reply Status(uint8_t s) { return Reply{s, {}}; }
-
 int64_t SteadyMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();

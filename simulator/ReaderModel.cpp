@@ -37,7 +37,7 @@ void ReaderModel::Register(uint8_t command, CommandHandler handler) { handlers_[
 
 Reply ReaderModel::Handle(uint8_t command, std::span<const uint8_t> request) {
     auto it = handlers_.find(command);
-    if (it == handlers_.end()) return Reply{proto::kDevUnknownCommand, {}};
+    if (it == handlers_.end()) return Status(proto::kDevUnknownCommand);
     return it->second(request);
 }
 

@@ -26,6 +26,9 @@ struct Reply {
     std::vector<uint8_t> data;  // reply payload after the status byte
 };
 
+// A reply that is its device status alone.
+inline Reply Status(uint8_t status) { return Reply{status, {}}; }
+
 class ReaderModel;
 using CommandHandler = std::function<Reply(std::span<const uint8_t> request)>;
 

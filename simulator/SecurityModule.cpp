@@ -17,7 +17,6 @@ namespace {
 
 constexpr size_t kKillWord = 0, kAccessWord = 2, kPasswordWords = 2;
 
-Reply Status(uint8_t s) { return Reply{s, {}}; }
 
 class SecurityModule : public Module {
 public:

@@ -377,7 +377,7 @@ void Server::Send(Link &link, const proto::Frame &request, Reply &reply) {
         // A module answered more than one frame holds: say so, and answer an error rather than a cut reply.
         std::fprintf(stderr, "reader-sim: the answer to %s (%zu bytes) does not fit one frame; answered error 0x%02X\n",
                      proto::CommandName(request.command), reply.data.size(), unsigned(proto::kDevReplyTooLarge));
-        if (!EncodeReply(station, request.sequence, request.command, Reply{proto::kDevReplyTooLarge, {}}, frame)) return;
+        if (!EncodeReply(station, request.sequence, request.command, Status(proto::kDevReplyTooLarge), frame)) return;
     }
     switch (fault) {
     case Fault::kBadCrc: frame.back() ^= 0x5A; break;

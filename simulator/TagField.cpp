@@ -4,6 +4,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "PayloadBytes.h"
 #include "Protocol.h"
 
 namespace sim {
@@ -12,18 +13,11 @@ namespace {
 
 constexpr uint8_t kTidHead[4] = {0xE2, 0x80, 0x11, 0x05};  // class E2, designer and model
 
-void PutU32(uint8_t *out, uint32_t v) {
-    out[0] = static_cast<uint8_t>(v >> 24);
-    out[1] = static_cast<uint8_t>(v >> 16);
-    out[2] = static_cast<uint8_t>(v >> 8);
-    out[3] = static_cast<uint8_t>(v);
-}
-
 // A TID whose first eight bytes differ from tag to tag: the readers that show 4 words still
 // tell the tags apart.
 void MakeTid(Gen2Tag &t, uint32_t serial, std::mt19937 *rng) {
     std::copy(std::begin(kTidHead), std::end(kTidHead), t.tid.begin());
-    PutU32(t.tid.data() + 4, serial);
+    payload::PutU32(t.tid.data() + 4, serial);
     for (size_t i = 8; i < t.tid.size(); ++i) t.tid[i] = rng ? static_cast<uint8_t>((*rng)()) : static_cast<uint8_t>(i);
 }
 
@@ -66,11 +60,11 @@ void Gen2Tag::UpdateCrc() {
 }
 
 uint32_t Gen2Tag::KillPassword() const {
-    return (uint32_t(reserved[0]) << 24) | (uint32_t(reserved[1]) << 16) | (uint32_t(reserved[2]) << 8) | reserved[3];
+    return payload::GetU32(reserved.data());
 }
 
 uint32_t Gen2Tag::AccessPassword() const {
-    return (uint32_t(reserved[4]) << 24) | (uint32_t(reserved[5]) << 16) | (uint32_t(reserved[6]) << 8) | reserved[7];
+    return payload::GetU32(reserved.data() + 4);
 }
 
 std::span<uint8_t> Gen2Tag::Bank(uint8_t bank) {
@@ -113,7 +107,7 @@ TagField TagField::Generate(int count, uint32_t seed) {
         uint8_t epc[12];
         epc[0] = 0x30;
         for (int b = 1; b < 8; ++b) epc[b] = static_cast<uint8_t>(rng());
-        PutU32(epc + 8, serial);
+        payload::PutU32(epc + 8, serial);
         Gen2Tag t;
         t.antenna = static_cast<uint8_t>(1 + rng() % 4);
         t.SetEpc(epc);

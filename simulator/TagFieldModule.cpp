@@ -14,8 +14,6 @@ namespace {
 
 constexpr uint8_t kDefaultTidWords = 4;
 
-Reply Status(uint8_t s) { return Reply{s, {}}; }
-
 }  // namespace
 
 TagFieldModule::TagFieldModule(ReaderModel &model) : model_(model) {

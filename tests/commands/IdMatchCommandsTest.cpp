@@ -338,10 +338,10 @@ TEST(IdMatchCommands, IdentifySingleTagAnswersTheFieldInTurn) {
 std::vector<uint8_t> ScriptedPage(uint16_t generation, uint32_t total, uint32_t first, uint32_t named, uint32_t most) {
     const uint32_t n = first < total ? std::min(most, total - first) : 0;
     std::vector<uint8_t> p{proto::kDevOk, 0, 0, 0, 0, 0, 0, 0, 0};
-    idm::PutU16(p.data() + 1, generation);
-    idm::PutU16(p.data() + 3, total);
-    idm::PutU16(p.data() + 5, named);
-    idm::PutU16(p.data() + 7, n);
+    payload::PutU16(p.data() + 1, generation);
+    payload::PutU16(p.data() + 3, total);
+    payload::PutU16(p.data() + 5, named);
+    payload::PutU16(p.data() + 7, n);
     for (uint32_t i = 0; i < n; ++i) {
         const TagRecord r = Rec(TAG_GEN2_EPC, named + i);
         uint8_t wire[idm::kMaxIdBytes + 1];
@@ -373,7 +373,7 @@ TEST(IdMatchCommands, PagesThatDoNotFollowOnFailTheUpload) {
         ScriptedReader reader;
         int call = 0;
         reader.Respond(proto::kCmdIdmUploadPage, [&](std::span<const uint8_t> req) {
-            const uint32_t first = idm::GetU16(req.data()), most = idm::GetU16(req.data() + 2);
+            const uint32_t first = payload::GetU16(req.data()), most = payload::GetU16(req.data() + 2);
             const auto [total, named] = c.page(first, call);
             return ScriptedPage(5, total, named, named, most);
         });
@@ -453,7 +453,7 @@ TEST(IdMatchCommands, ALostEndReplyIsSettledByAskingTheReader) {
             return ++ends == c.answeredEnd ? std::vector<uint8_t>{proto::kDevOk} : std::vector<uint8_t>{};
         });
         reader.Respond(proto::kCmdIdmUploadPage, [&](std::span<const uint8_t> req) {
-            return ScriptedPage(c.generation, c.total, idm::GetU16(req.data()), idm::GetU16(req.data()), 1);
+            return ScriptedPage(c.generation, c.total, payload::GetU16(req.data()), payload::GetU16(req.data()), 1);
         });
         ReaderHandle h = 0;
         ASSERT_EQ(OpenReader(&h, PORT_TCPIP, reader.Address().c_str()), READER_OK);
@@ -471,10 +471,10 @@ TEST(IdMatchCommands, ALostEndReplyIsSettledByAskingTheReader) {
 std::vector<uint8_t> PageBytes(uint16_t generation, uint16_t total, uint16_t first, uint16_t count,
                                std::vector<uint8_t> records) {
     std::vector<uint8_t> p(idm::kPageHead + records.size());
-    idm::PutU16(p.data(), generation);
-    idm::PutU16(p.data() + 2, total);
-    idm::PutU16(p.data() + 4, first);
-    idm::PutU16(p.data() + 6, count);
+    payload::PutU16(p.data(), generation);
+    payload::PutU16(p.data() + 2, total);
+    payload::PutU16(p.data() + 4, first);
+    payload::PutU16(p.data() + 6, count);
     std::copy(records.begin(), records.end(), p.begin() + idm::kPageHead);
     return p;
 }

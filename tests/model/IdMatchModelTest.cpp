@@ -31,23 +31,23 @@ struct IdMatch : Harness {
     uint16_t Begin(uint16_t total, uint8_t idLength = 12) {
         std::vector<uint8_t> req(3);
         req[0] = idLength;
-        idm::PutU16(req.data() + 1, total);
+        payload::PutU16(req.data() + 1, total);
         const sim::Reply r = Call(proto::kCmdIdmDownloadBegin, req);
         EXPECT_EQ(r.status, proto::kDevOk);
-        return r.data.size() == 2 ? idm::GetU16(r.data.data()) : 0;
+        return r.data.size() == 2 ? payload::GetU16(r.data.data()) : 0;
     }
     uint8_t Part(uint16_t token, uint16_t first, const std::vector<Entry> &entries) {
         std::vector<uint8_t> req(4);
-        idm::PutU16(req.data(), token);
-        idm::PutU16(req.data() + 2, first);
+        payload::PutU16(req.data(), token);
+        payload::PutU16(req.data() + 2, first);
         const auto bytes = Records(entries);
         req.insert(req.end(), bytes.begin(), bytes.end());
         return Call(proto::kCmdIdmDownloadPart, req).status;
     }
     uint8_t End(uint16_t token, uint16_t total) {
         std::vector<uint8_t> req(4);
-        idm::PutU16(req.data(), token);
-        idm::PutU16(req.data() + 2, total);
+        payload::PutU16(req.data(), token);
+        payload::PutU16(req.data() + 2, total);
         return Call(proto::kCmdIdmDownloadEnd, req).status;
     }
     // The whole list as (type, first ID byte) pairs, read page by page.
@@ -55,8 +55,8 @@ struct IdMatch : Harness {
         std::vector<std::pair<uint8_t, uint8_t>> list;
         for (uint32_t first = 0;;) {
             std::vector<uint8_t> req(4);
-            idm::PutU16(req.data(), first);
-            idm::PutU16(req.data() + 2, 2001);
+            payload::PutU16(req.data(), first);
+            payload::PutU16(req.data() + 2, 2001);
             const sim::Reply r = Call(proto::kCmdIdmUploadPage, req);
             EXPECT_EQ(r.status, proto::kDevOk);
             EXPECT_LE(r.data.size() + 1, proto::kMaxPayload) << "a page fits one frame";
@@ -130,7 +130,7 @@ TEST(IdMatchModel, OnlyACompleteDownloadReplacesTheList) {
         {"a record cut short", [](IdMatch &m) {
              const uint16_t t = m.Begin(1);
              std::vector<uint8_t> req(4);
-             idm::PutU16(req.data(), t);
+             payload::PutU16(req.data(), t);
              req.insert(req.end(), {4, 1, 2, 3});
              EXPECT_EQ(m.Call(proto::kCmdIdmDownloadPart, req).status, proto::kDevBadRequest);
              EXPECT_EQ(m.End(t, 1), proto::kDevBadRequest);
@@ -158,7 +158,7 @@ TEST(IdMatchModel, AnEndAskedAgainTellsWhetherTheDownloadTook) {
     auto generation = [&m] {
         const sim::Reply r = m.Call(proto::kCmdIdmUploadPage, {0, 0, 0, 1});
         EXPECT_EQ(r.status, proto::kDevOk);
-        return r.data.size() >= 2 ? idm::GetU16(r.data.data()) : 0;
+        return r.data.size() >= 2 ? payload::GetU16(r.data.data()) : 0;
     };
     const uint16_t start = generation();
     const uint16_t t = m.Begin(1);
@@ -203,8 +203,8 @@ TEST(IdMatchModel, AFullListTravelsInFramePages) {
     // Pages start anywhere in the list and stop at what was asked.
     const sim::Reply r = m.Call(proto::kCmdIdmUploadPage, {0x07, 0xD0, 0, 5});
     ASSERT_EQ(r.status, proto::kDevOk);
-    EXPECT_EQ(idm::GetU16(r.data.data() + 4), 2000) << "the page names its first record";
-    EXPECT_EQ(idm::GetU16(r.data.data() + 6), 1) << "only record 2000 is left";
+    EXPECT_EQ(payload::GetU16(r.data.data() + 4), 2000) << "the page names its first record";
+    EXPECT_EQ(payload::GetU16(r.data.data() + 6), 1) << "only record 2000 is left";
     EXPECT_EQ(m.Call(proto::kCmdIdmUploadPage, {0x07, 0xD2, 0, 5}).status, proto::kDevBadRequest);
     EXPECT_EQ(m.Call(proto::kCmdIdmUploadPage, {0, 0, 0, 0}).status, proto::kDevBadRequest);
 }
