@@ -349,8 +349,24 @@ void Server::OnReadable(Link &link) {
 }
 
 void Server::Send(Link &link, const proto::Frame &request, Reply &reply) {
-    const bool faulty = Faulty(request.command);
-    const Fault fault = faulty ? options_.fault : Fault::kNone;
+    if (Faulty(request.command)) {
+        SendFaulty(link, request, reply);
+        return;
+    }
+    std::vector<uint8_t> frame;
+    if (Encode(model_.ReaderNumber(), request, reply, frame)) WriteAll(link, frame.data(), frame.size());
+}
+
+bool Server::Encode(uint8_t station, const proto::Frame &request, const Reply &reply, std::vector<uint8_t> &frame) {
+    if (EncodeReply(station, request.sequence, request.command, reply, frame)) return true;
+    // A module answered more than one frame holds: say so, and answer an error rather than a cut reply.
+    std::fprintf(stderr, "reader-sim: the answer to %s (%zu bytes) does not fit one frame; answered error 0x%02X\n",
+                 proto::CommandName(request.command), reply.data.size(), unsigned(proto::kDevReplyTooLarge));
+    return EncodeReply(station, request.sequence, request.command, Status(proto::kDevReplyTooLarge), frame);
+}
+
+void Server::SendFaulty(Link &link, const proto::Frame &request, Reply &reply) {
+    const Fault fault = options_.fault;
     uint8_t station = model_.ReaderNumber();
     if (fault == Fault::kStall) return;
     if (fault == Fault::kGarbage) {
@@ -365,7 +381,6 @@ void Server::Send(Link &link, const proto::Frame &request, Reply &reply) {
         reply.data.resize(std::max<size_t>(reply.data.size(), 4000), 0x5A);
     }
     const uint8_t cmd = uint8_t(request.command | proto::kReplyFlag);
-    std::vector<uint8_t> frame;
     if (fault == Fault::kHugeLength) {
         // A header beyond any frame, then one that claims a long frame and never ends.
         uint8_t bytes[76] = {proto::kStartByte, station, request.sequence, 0xFF, 0xFF, cmd,
@@ -373,12 +388,8 @@ void Server::Send(Link &link, const proto::Frame &request, Reply &reply) {
         WriteAll(link, bytes, sizeof bytes);
         return;
     }
-    if (!EncodeReply(station, request.sequence, request.command, reply, frame)) {
-        // A module answered more than one frame holds: say so, and answer an error rather than a cut reply.
-        std::fprintf(stderr, "reader-sim: the answer to %s (%zu bytes) does not fit one frame; answered error 0x%02X\n",
-                     proto::CommandName(request.command), reply.data.size(), unsigned(proto::kDevReplyTooLarge));
-        if (!EncodeReply(station, request.sequence, request.command, Status(proto::kDevReplyTooLarge), frame)) return;
-    }
+    std::vector<uint8_t> frame;
+    if (!Encode(station, request, reply, frame)) return;
     switch (fault) {
     case Fault::kBadCrc: frame.back() ^= 0x5A; break;
     case Fault::kTruncate: frame.resize(frame.size() / 2); break;

@@ -96,7 +96,11 @@ private:
     void ClosePty();
     void CloseLink(Link &link);
     void OnReadable(Link &link);
+    // Sends the reply to `request`, or, for a command the fault is set on, plays the fault.
     void Send(Link &link, const proto::Frame &request, Reply &reply);
+    void SendFaulty(Link &link, const proto::Frame &request, Reply &reply);
+    // The reply frame, or an error frame when the reply does not fit one; false when neither fits.
+    static bool Encode(uint8_t station, const proto::Frame &request, const Reply &reply, std::vector<uint8_t> &frame);
     bool WriteAll(Link &link, const uint8_t *data, size_t size);
     void Flood(Link &link);
     std::vector<uint8_t> FloodBytes(size_t size);
