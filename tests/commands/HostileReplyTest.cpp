@@ -1,104 +1,18 @@
 // Replies that claim more than the caller's buffers hold, or less than they say: each call must
 // fail and leave the caller's buffers exactly as they were.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstring>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "Protocol.h"
 #include "Reader.h"
+#include "ScriptedReader.h"
 
 namespace {
 
-// A reader on 127.0.0.1 that answers every request with the payload it was given last.
-class ScriptedReader {
-public:
-    ScriptedReader() {
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (::bind(listen_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(listen_, 1) != 0 ||
-            ::getsockname(listen_, reinterpret_cast<sockaddr *>(&a), &len) != 0)
-            throw std::runtime_error("cannot listen on loopback");
-        port_ = ntohs(a.sin_port);
-        if (::pipe(stop_) != 0) throw std::runtime_error("pipe");
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~ScriptedReader() {
-        (void)!::write(stop_[1], "x", 1);
-        thread_.join();
-        ::close(listen_);
-        ::close(stop_[0]);
-        ::close(stop_[1]);
-    }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-    // The payload after the device status byte (which is 0) of every following reply.
-    void Answer(std::vector<uint8_t> data) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        answer_ = std::move(data);
-    }
-
-private:
-    void Serve() {
-        int fd = -1;
-        std::vector<uint8_t> in;
-        for (;;) {
-            pollfd fds[2] = {{stop_[0], POLLIN, 0}, {fd < 0 ? listen_ : fd, POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0) continue;
-            if (fds[0].revents) break;
-            if (fd < 0) {
-                fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-                continue;
-            }
-            uint8_t buf[4096];
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n <= 0) {
-                ::close(fd);
-                fd = -1;
-                in.clear();
-                continue;
-            }
-            in.insert(in.end(), buf, buf + n);
-            for (;;) {
-                const proto::DecodeResult r = proto::DecodeNext(in);
-                if (r.status == proto::DecodeStatus::kNeedMore) break;
-                if (r.status == proto::DecodeStatus::kOk) Reply(fd, r.frame);
-                in.erase(in.begin(), in.begin() + std::ptrdiff_t(r.consumed));
-            }
-        }
-        if (fd >= 0) ::close(fd);
-    }
-    void Reply(int fd, const proto::Frame &request) {
-        std::vector<uint8_t> payload{proto::kDevOk};
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            // The link test and version requests get an honest answer so that the link opens.
-            if (request.command == proto::kCmdFirmwareVersion) payload.insert(payload.end(), {1, 0, 0, 0});
-            else if (request.command != proto::kCmdLinkTest) payload.insert(payload.end(), answer_.begin(), answer_.end());
-        }
-        std::vector<uint8_t> frame;
-        if (!proto::Encode(1, request.sequence, uint8_t(request.command | proto::kReplyFlag), payload, frame)) return;
-        (void)!::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
-    }
-
-    int listen_ = -1;
-    int stop_[2] = {-1, -1};
-    uint16_t port_ = 0;
-    std::mutex mutex_;
-    std::vector<uint8_t> answer_;
-    std::thread thread_;
-};
+using test::ScriptedReader;
 
 std::vector<uint8_t> Records(size_t count, size_t idLength, size_t claimed) {
     std::vector<uint8_t> out{uint8_t(claimed)};
@@ -134,7 +48,7 @@ TEST_F(Hostile, IdentificationRepliesBeyondTheRecordsAreRefused) {
     std::array<TagRecord, READER_MAX_TAGS + 1> records;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        reader_.Answer(c.reply);
+        reader_.AnswerEvery(c.reply);
         std::memset(records.data(), 0xA5, sizeof records);
         uint8_t count = 0x77;
         EXPECT_NE(IdentifyMultipleTagEx(handle_, TAG_GEN2_EPC, &count, records.data()), READER_OK);
@@ -145,7 +59,7 @@ TEST_F(Hostile, IdentificationRepliesBeyondTheRecordsAreRefused) {
 }
 
 TEST_F(Hostile, AFullReplyFillsExactlyAHundredRecords) {
-    reader_.Answer(Records(100, 30, 100));
+    reader_.AnswerEvery(Records(100, 30, 100));
     std::array<TagRecord, READER_MAX_TAGS + 1> records;
     std::memset(records.data(), 0xA5, sizeof records);
     uint8_t count = 0;
@@ -176,7 +90,7 @@ TEST_F(Hostile, ReadRepliesOfTheWrongSizeAreRefused) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        reader_.Answer(c.reply);
+        reader_.AnswerEvery(c.reply);
         buf.fill(0x3C);
         EXPECT_NE(c.call(), READER_OK);
         for (uint8_t b : buf) ASSERT_EQ(b, 0x3C);
@@ -202,7 +116,7 @@ TEST_F(Hostile, ContentListsBeyondTheRecordAreasAreRefused) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        reader_.Answer(c.reply);
+        reader_.AnswerEvery(c.reply);
         ContentListRecord rec;
         std::memset(&rec, 0x2B, sizeof rec);
         rec.flags = 7;
@@ -236,7 +150,7 @@ TEST_F(Hostile, ContentListsBeyondTheirRequestAreRefused) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        reader_.Answer(c.reply);
+        reader_.AnswerEvery(c.reply);
         ContentListRecord rec;
         std::memset(&rec, 0x2B, sizeof rec);
         rec.flags = 1;

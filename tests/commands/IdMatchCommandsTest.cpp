@@ -80,15 +80,7 @@ void ExpectList(const std::vector<TagRecord> &got, const std::vector<TagRecord> 
 class CountingRelay {
 public:
     explicit CountingRelay(uint16_t target) : target_(target) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (::bind(listen_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(listen_, 1) != 0 ||
-            ::getsockname(listen_, reinterpret_cast<sockaddr *>(&a), &len) != 0)
-            throw std::runtime_error("cannot listen on loopback");
-        port_ = ntohs(a.sin_port);
+        listen_ = test::ListenOnLoopback(port_);
         if (::pipe(stop_) != 0) throw std::runtime_error("pipe");
         thread_ = std::thread([this] { Run(); });
     }
