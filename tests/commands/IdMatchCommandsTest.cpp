@@ -400,14 +400,15 @@ TEST(IdMatchCommands, PagesThatDoNotFollowOnFailTheUpload) {
 }
 
 // The reader takes the list at the end; its reply is then late, damaged, cut off, or cut off with
-// the link. The call must report what the reader holds.
+// the link. The call must report what the reader holds. The late reply comes well within the
+// questions the library then asks, although the reader answers them only after it.
 TEST(IdMatchCommands, ALostEndReplyStillReportsTheListTheReaderTook) {
     setenv("READER_TIMEOUT_MS", "400", 1);
     const auto list = Epcs(100);
     for (const char *fault : {"late", "badcrc", "truncate", "close"}) {
         SCOPED_TRACE(fault);
         Linked r({"--fault", fault, "--fault-command", std::to_string(proto::kCmdIdmDownloadEnd), "--fault-delay-ms",
-                  "700"});
+                  "500"});
         // A link the reader dropped is connected anew to ask it, and stays usable.
         EXPECT_EQ(SetIdmData(r.handle, 1, 12, uint32_t(list.size()), list.data()), READER_OK);
         ExpectList(Upload(r.handle, 2001), list);
