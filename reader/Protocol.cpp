@@ -163,38 +163,43 @@ DecodeStatus Worse(DecodeStatus a, DecodeStatus b) {
     return rank(b) > rank(a) ? b : a;
 }
 
+// Takes one decoded frame into `scan`: a damaged one counts as dropped, one that is no reply or
+// the reply to another request is passed over. True when it is the reply awaited; `scan` then
+// tells whether it came from the right station and carries a device status.
+static bool TakeFrame(const DecodeResult &r, uint8_t command, uint8_t station, uint8_t sequence, ReplyScan &scan) {
+    if (r.status != DecodeStatus::kOk) {
+        scan.dropped = Worse(scan.dropped, r.status);
+        return false;
+    }
+    // Our own request echoed back, or any other frame that is no reply: not for us.
+    if (!(r.frame.command & kReplyFlag)) return false;
+    // A reply to an earlier request that came after its time-out (another command, or the same
+    // one with an older sequence number): not the one awaited.
+    if (r.frame.command != (command | kReplyFlag) || r.frame.sequence != sequence) {
+        scan.otherReply = true;
+        return false;
+    }
+    scan.station = r.frame.station;
+    if (station != kAnyStation && r.frame.station != station) {
+        scan.status = ReplyStatus::kWrongStation;
+    } else if (r.frame.payload.empty()) {
+        scan.status = ReplyStatus::kNoStatus;
+    } else {
+        scan.status = ReplyStatus::kFound;
+        scan.device = r.frame.payload[0];
+        scan.payload = r.frame.payload.subspan(1);
+    }
+    return true;
+}
+
 ReplyScan FindReply(std::span<const uint8_t> buf, uint8_t command, uint8_t station, uint8_t sequence) {
     ReplyScan scan;
     size_t pos = 0;
     while (pos < buf.size()) {
         const DecodeResult r = DecodeNext(buf.subspan(pos));
         if (r.status == DecodeStatus::kNeedMore) break;
-        if (r.status != DecodeStatus::kOk) {
-            scan.dropped = Worse(scan.dropped, r.status);
-            pos += r.consumed;
-            continue;
-        }
         pos += r.consumed;
-        // Our own request echoed back, or any other frame that is no reply: not for us.
-        if (!(r.frame.command & kReplyFlag)) continue;
-        // A reply to an earlier request that came after its time-out (another command, or the same
-        // one with an older sequence number): not the one awaited.
-        if (r.frame.command != (command | kReplyFlag) || r.frame.sequence != sequence) {
-            scan.otherReply = true;
-            continue;
-        }
-        scan.consumed = pos;
-        scan.station = r.frame.station;
-        if (station != kAnyStation && r.frame.station != station) {
-            scan.status = ReplyStatus::kWrongStation;
-        } else if (r.frame.payload.empty()) {
-            scan.status = ReplyStatus::kNoStatus;
-        } else {
-            scan.status = ReplyStatus::kFound;
-            scan.device = r.frame.payload[0];
-            scan.payload = r.frame.payload.subspan(1);
-        }
-        return scan;
+        if (TakeFrame(r, command, station, sequence, scan)) break;
     }
     scan.consumed = pos;
     return scan;
@@ -342,28 +347,8 @@ ReplyScan Receiver::Scan(uint8_t command, uint8_t station, uint8_t sequence) {
             r.status = DecodeStatus::kCutShort;
             r.consumed = ok_[okHead_] - pos;
         }
-        if (r.status != DecodeStatus::kOk) {
-            scan.dropped = Worse(scan.dropped, r.status);
-            pos += r.consumed;
-            continue;
-        }
         pos += r.consumed;
-        if (!(r.frame.command & kReplyFlag)) continue;
-        if (r.frame.command != (command | kReplyFlag) || r.frame.sequence != sequence) {
-            scan.otherReply = true;
-            continue;
-        }
-        scan.station = r.frame.station;
-        if (station != kAnyStation && r.frame.station != station) {
-            scan.status = ReplyStatus::kWrongStation;
-        } else if (r.frame.payload.empty()) {
-            scan.status = ReplyStatus::kNoStatus;
-        } else {
-            scan.status = ReplyStatus::kFound;
-            scan.device = r.frame.payload[0];
-            scan.payload = r.frame.payload.subspan(1);
-        }
-        return done();
+        if (TakeFrame(r, command, station, sequence, scan)) break;
     }
     return done();
 }
