@@ -3,11 +3,11 @@
 #include <cstring>
 #include <optional>
 
-#include "IdMatchList.h"
 #include "Modules.h"
 #include "ParameterMemory.h"
 #include "PayloadsIdMatch.h"
 #include "Protocol.h"
+#include "Scenario.h"
 #include "TagFieldModule.h"
 
 namespace sim {
@@ -19,7 +19,7 @@ namespace {
 class IdMatchModule : public Module {
 public:
     explicit IdMatchModule(ReaderModel &model) : model_(model) {
-        if (!model.options().scenarioFile.empty()) list_ = IdMatchFromScenarioFile(model.options().scenarioFile);
+        if (const Scenario *scenario = model.scenario()) list_ = scenario->idMatch;
         model.Register(proto::kCmdIdentifyOne, [this](auto req) { return IdentifyOne(req); });
         model.Register(proto::kCmdIdmDownloadBegin, [this](auto req) { return Begin(req); });
         model.Register(proto::kCmdIdmDownloadPart, [this](auto req) { return Part(req); });

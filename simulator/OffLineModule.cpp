@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <fstream>
 #include <queue>
-#include <sstream>
 
 #include "Modules.h"
 #include "ParameterMemory.h"
@@ -89,18 +87,10 @@ OffLineModule::OffLineModule(ReaderModel &model) : model_(model), now_(SteadyMs)
     steadyBase_ = now_();
     clockBaseMs_ = HostLocalMs();
 
-    const std::string &scenario = model.options().scenarioFile;
-    if (!scenario.empty()) {
-        std::ifstream in(scenario, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        try {
-            for (auto &entry : OffLineRecordsFromScenarioText(text.str())) {
-                if (store_.size() == kCapacity) break;
-                store_.push_back({nextSerial_++, std::move(entry)});
-            }
-        } catch (const std::runtime_error &e) {
-            throw std::runtime_error("scenario " + scenario + ": " + e.what());
+    if (const Scenario *scenario = model.scenario()) {
+        for (const OffLineEntry &entry : scenario->offline) {
+            if (store_.size() == kCapacity) break;
+            store_.push_back({nextSerial_++, entry});
         }
     }
 

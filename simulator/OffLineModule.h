@@ -7,29 +7,12 @@
 #include <functional>
 #include <map>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "ReaderModel.h"
+#include "Scenario.h"
 
 namespace sim {
-
-// A date and time as the reader keeps it. Records preloaded from a scenario may hold fields
-// that form no valid date.
-struct StoredTime {
-    uint16_t year = 0;
-    uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
-};
-
-struct OffLineEntry {
-    StoredTime time;
-    uint8_t type = 0;
-    std::vector<uint8_t> id;   // at most 30 bytes
-};
-
-// The "offline" array of a scenario (format in simulator/README.md); empty when it has none.
-// Throws std::runtime_error naming the record (counted from 1) and the field at fault.
-std::vector<OffLineEntry> OffLineRecordsFromScenarioText(std::string_view json);
 
 class OffLineModule : public Module {
 public:

@@ -6,6 +6,7 @@
 namespace sim {
 
 ReaderModel::ReaderModel(const Options &options) : options_(options) {
+    if (!options.scenarioFile.empty()) scenario_ = Scenario::FromFile(options.scenarioFile);
     // The parameter memory boots first: other modules read their settings from it.
     modules_.push_back(MakeParameterModule(*this));
     modules_.push_back(MakeLinkModule(*this));

@@ -7,10 +7,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "Scenario.h"
 
 namespace sim {
 
@@ -42,6 +45,8 @@ public:
 
 class ReaderModel {
 public:
+    // Reads the scenario file, if any, before any module is made; throws std::runtime_error for
+    // one that cannot be used.
     explicit ReaderModel(const Options &options);
     ~ReaderModel();
 
@@ -72,6 +77,8 @@ public:
 
     void Register(uint8_t command, CommandHandler handler);
     const Options &options() const { return options_; }
+    // What the scenario file holds, for the modules to start from; null without --scenario.
+    const Scenario *scenario() const { return scenario_ ? &*scenario_ : nullptr; }
 
     template <class M> M &Get() const {
         for (auto &m : modules_)
@@ -81,6 +88,7 @@ public:
 
 private:
     Options options_;
+    std::optional<Scenario> scenario_;
     uint8_t readerNumber_ = 1;
     bool resetRequested_ = false;
     uint8_t activeBaud_ = 0;

@@ -6,10 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "OffLineModule.h"
-#include "IdMatchList.h"
 #include "PayloadsIdMatch.h"
-#include "TagField.h"
+#include "Scenario.h"
 
 namespace sim {
 
@@ -87,15 +85,15 @@ void LockedBytes(const json &tag, size_t index, IsoTag &t) {
     }
 }
 
-}  // namespace
-
-TagField TagField::FromScenarioText(std::string_view text) {
-    json doc;
+json Parse(std::string_view text) {
     try {
-        doc = json::parse(text);
+        return json::parse(text);
     } catch (const json::parse_error &e) {
         throw std::runtime_error(std::string("not valid JSON: ") + e.what());
     }
+}
+
+TagField TagsFrom(const json &doc) {
     if (!doc.is_object() || !doc.contains("tags") || !doc["tags"].is_array())
         throw std::runtime_error("expected an object with a \"tags\" array");
     TagField field;
@@ -144,17 +142,18 @@ TagField TagField::FromScenarioText(std::string_view text) {
     return field;
 }
 
-std::vector<IdMatchEntry> IdMatchFromScenarioText(std::string_view text) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error &e) {
-        throw std::runtime_error(std::string("not valid JSON: ") + e.what());
-    }
+// The array the document names `name`, or an empty one when it has none.
+const json &OptionalArray(const json &doc, const char *name, const char *notArray) {
+    static const json kNone = json::array();
+    if (!doc.is_object() || !doc.contains(name)) return kNone;
+    const json &v = doc[name];
+    if (!v.is_array()) throw std::runtime_error(notArray);
+    return v;
+}
+
+std::vector<IdMatchEntry> IdMatchFrom(const json &doc) {
     std::vector<IdMatchEntry> list;
-    if (!doc.is_object() || !doc.contains("idMatch")) return list;
-    const json &lines = doc["idMatch"];
-    if (!lines.is_array()) throw std::runtime_error("\"idMatch\" must be an array of lines");
+    const json &lines = OptionalArray(doc, "idMatch", "\"idMatch\" must be an array of lines");
     if (lines.size() > payload::idm::kMaxRecords) throw std::runtime_error("\"idMatch\" holds more than 2001 lines");
     for (size_t i = 0; i < lines.size(); ++i) {
         auto bad = [i](const std::string &why) -> std::runtime_error {
@@ -179,32 +178,6 @@ std::vector<IdMatchEntry> IdMatchFromScenarioText(std::string_view text) {
     }
     return list;
 }
-
-std::vector<IdMatchEntry> IdMatchFromScenarioFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("scenario " + path + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    try {
-        return IdMatchFromScenarioText(text.str());
-    } catch (const std::runtime_error &e) {
-        throw std::runtime_error("scenario " + path + ": " + e.what());
-    }
-}
-
-TagField TagField::FromScenarioFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("scenario " + path + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    try {
-        return FromScenarioText(text.str());
-    } catch (const std::runtime_error &e) {
-        throw std::runtime_error("scenario " + path + ": " + e.what());
-    }
-}
-
-namespace {
 
 [[noreturn]] void BadRecord(size_t index, const std::string &why) {
     throw std::runtime_error("off-line record " + std::to_string(index + 1) + ": " + why);
@@ -231,19 +204,9 @@ StoredTime RecordTime(const json &record, size_t index) {
     return t;
 }
 
-}  // namespace
-
-std::vector<OffLineEntry> OffLineRecordsFromScenarioText(std::string_view text) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error &e) {
-        throw std::runtime_error(std::string("not valid JSON: ") + e.what());
-    }
+std::vector<OffLineEntry> OffLineFrom(const json &doc) {
     std::vector<OffLineEntry> records;
-    if (!doc.is_object() || !doc.contains("offline")) return records;
-    const json &list = doc["offline"];
-    if (!list.is_array()) throw std::runtime_error("\"offline\" must be an array");
+    const json &list = OptionalArray(doc, "offline", "\"offline\" must be an array");
     for (size_t i = 0; i < list.size(); ++i) {
         const json &record = list[i];
         if (!record.is_object()) BadRecord(i, "expected an object");
@@ -264,5 +227,33 @@ std::vector<OffLineEntry> OffLineRecordsFromScenarioText(std::string_view text) 
     }
     return records;
 }
+
+}  // namespace
+
+Scenario Scenario::FromText(std::string_view text) {
+    const json doc = Parse(text);
+    // In this order, so that a file with several faults names the same one as before.
+    Scenario s;
+    s.field = TagsFrom(doc);
+    s.offline = OffLineFrom(doc);
+    s.idMatch = IdMatchFrom(doc);
+    return s;
+}
+
+Scenario Scenario::FromFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("scenario " + path + ": cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    try {
+        return FromText(text.str());
+    } catch (const std::runtime_error &e) {
+        throw std::runtime_error("scenario " + path + ": " + e.what());
+    }
+}
+
+TagField TagField::FromScenarioText(std::string_view text) { return TagsFrom(Parse(text)); }
+std::vector<IdMatchEntry> IdMatchFromScenarioText(std::string_view text) { return IdMatchFrom(Parse(text)); }
+std::vector<OffLineEntry> OffLineRecordsFromScenarioText(std::string_view text) { return OffLineFrom(Parse(text)); }
 
 }  // namespace sim

@@ -134,10 +134,9 @@ struct TagField {
     static TagField Default();
     // `count` Gen2 tags with 12-byte EPCs, distinct EPCs and TIDs; the same seed gives the same field.
     static TagField Generate(int count, uint32_t seed);
-    // Tags from a scenario (JSON, format in simulator/README.md). Throws std::runtime_error with
-    // a message naming the tag and the field at fault.
+    // The "tags" of a scenario document (Scenario.h). Throws std::runtime_error with a message
+    // naming the tag and the field at fault.
     static TagField FromScenarioText(std::string_view json);
-    static TagField FromScenarioFile(const std::string &path);
 };
 
 // Hex text to bytes; blanks are allowed between byte pairs. Throws std::runtime_error.

@@ -7,6 +7,7 @@
 #include "Payloads.h"
 #include "Protocol.h"
 #include "Reader.h"
+#include "Scenario.h"
 
 namespace sim {
 
@@ -18,7 +19,7 @@ constexpr uint8_t kDefaultTidWords = 4;
 
 TagFieldModule::TagFieldModule(ReaderModel &model) : model_(model) {
     const Options &o = model.options();
-    if (!o.scenarioFile.empty()) field_ = TagField::FromScenarioFile(o.scenarioFile);
+    if (const Scenario *scenario = model.scenario()) field_ = scenario->field;
     else if (o.tags >= 0) field_ = TagField::Generate(o.tags, o.seed);
     else field_ = TagField::Default();
 

@@ -11,8 +11,7 @@ namespace sim {
 
 class TagFieldModule : public Module {
 public:
-    // Builds the field from --scenario, else --tags, else the built-in default field; throws
-    // std::runtime_error for a scenario that cannot be used.
+    // Builds the field from --scenario, else --tags, else the built-in default field.
     explicit TagFieldModule(ReaderModel &model);
 
     // Takes the TID length from the parameter memory and starts the inventory round afresh.

@@ -2,7 +2,7 @@
 // complete end, pages fit a frame, and scenario files preload the list.
 #include <functional>
 
-#include "IdMatchList.h"
+#include "Scenario.h"
 #include "ModelHarness.h"
 #include "PayloadsIdMatch.h"
 
