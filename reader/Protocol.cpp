@@ -46,6 +46,19 @@ uint16_t MulMod(uint16_t a, uint16_t b) {
     return r;
 }
 
+// The length field of the header that starts at `head`: the command and payload bytes.
+size_t LengthField(const uint8_t *head) { return (size_t(head[3]) << 8) | head[4]; }
+
+bool LengthFits(size_t len) { return len != 0 && len - 1 <= kMaxPayload; }
+
+// A length that no frame has: the start byte before it is passed over.
+bool RefusedLength(size_t len, DecodeResult &r) {
+    if (LengthFits(len)) return false;
+    r.status = len == 0 ? DecodeStatus::kBadLength : DecodeStatus::kTooLarge;
+    r.consumed = 1;
+    return true;
+}
+
 }  // namespace
 
 // CRC-16/CCITT-FALSE (poly 0x1021, init 0xFFFF).
@@ -65,17 +78,8 @@ DecodeResult Decode(std::span<const uint8_t> buf) {
         return r;
     }
     if (buf.size() < kHeaderSize - 1) return r;
-    const size_t len = (size_t(buf[3]) << 8) | buf[4];  // command + payload
-    if (len == 0) {
-        r.status = DecodeStatus::kBadLength;
-        r.consumed = 1;
-        return r;
-    }
-    if (len - 1 > kMaxPayload) {
-        r.status = DecodeStatus::kTooLarge;
-        r.consumed = 1;
-        return r;
-    }
+    const size_t len = LengthField(buf.data());
+    if (RefusedLength(len, r)) return r;
     const size_t body = kHeaderSize - 1 + len;  // start byte to the end of the payload
     const size_t total = body + kCrcSize;
     if (buf.size() < total) return r;
@@ -277,8 +281,8 @@ bool Receiver::GoodCrc(size_t at, size_t total) {
 void Receiver::Check(size_t at) {
     if (end_ - at < kHeaderSize - 1) return Wait(at, at + kHeaderSize - 1);
     examined_ += 2;
-    const size_t len = (size_t(buf_[at + 3]) << 8) | buf_[at + 4];
-    if (len == 0 || len - 1 > kMaxPayload) return;
+    const size_t len = LengthField(buf_ + at);
+    if (!LengthFits(len)) return;
     const size_t total = kHeaderSize - 1 + len + kCrcSize;
     if (end_ - at < total) return Wait(at, at + total);
     if (GoodCrc(at, total) && okEnd_ < kCapacity) ok_[okEnd_++] = static_cast<uint16_t>(at);
@@ -298,17 +302,8 @@ DecodeResult Receiver::DecodeAt(size_t at) {
     }
     if (size < kHeaderSize - 1) return r;
     examined_ += 2;
-    const size_t len = (size_t(buf_[at + 3]) << 8) | buf_[at + 4];
-    if (len == 0) {
-        r.status = DecodeStatus::kBadLength;
-        r.consumed = 1;
-        return r;
-    }
-    if (len - 1 > kMaxPayload) {
-        r.status = DecodeStatus::kTooLarge;
-        r.consumed = 1;
-        return r;
-    }
+    const size_t len = LengthField(buf_ + at);
+    if (RefusedLength(len, r)) return r;
     const size_t total = kHeaderSize - 1 + len + kCrcSize;
     if (size < total) return r;
     if (!GoodCrc(at, total)) {

@@ -14,6 +14,23 @@ namespace {
 
 using test::ScriptedReader;
 
+// A content-list reply: its head (flags and word counts), then `bytes` of area data.
+std::vector<uint8_t> ContentReply(std::vector<uint8_t> head, size_t bytes) {
+    head.insert(head.end(), bytes, 0x11);
+    return head;
+}
+
+// A content-list request over a record whose other bytes are all 0x2B, so that a write shows.
+ContentListRecord ContentRequest(uint8_t flags, uint8_t epcWords, uint8_t tidWords, uint8_t userWords) {
+    ContentListRecord rec;
+    std::memset(&rec, 0x2B, sizeof rec);
+    rec.flags = flags;
+    rec.epcWords = epcWords;
+    rec.tidWords = tidWords;
+    rec.userWords = userWords;
+    return rec;
+}
+
 std::vector<uint8_t> Records(size_t count, size_t idLength, size_t claimed) {
     std::vector<uint8_t> out{uint8_t(claimed)};
     for (size_t i = 0; i < count; ++i) {
@@ -98,31 +115,22 @@ TEST_F(Hostile, ReadRepliesOfTheWrongSizeAreRefused) {
 }
 
 TEST_F(Hostile, ContentListsBeyondTheRecordAreasAreRefused) {
-    auto reply = [](std::vector<uint8_t> head, size_t bytes) {
-        head.insert(head.end(), bytes, 0x11);
-        return head;
-    };
     struct Case {
         const char *what;
         std::vector<uint8_t> reply;
     } cases[] = {
-        {"EPC of 16 words", reply({1, 16, 0, 0}, 32)},
-        {"TID of 7 words", reply({2, 0, 7, 0}, 14)},
-        {"USER of 33 words", reply({4, 0, 0, 33}, 66)},
-        {"fewer bytes than the counts", reply({7, 6, 6, 32}, 12 + 12 + 63)},
-        {"more bytes than the counts", reply({1, 6, 0, 0}, 13)},
-        {"unknown area", reply({9, 6, 0, 0}, 12)},
+        {"EPC of 16 words", ContentReply({1, 16, 0, 0}, 32)},
+        {"TID of 7 words", ContentReply({2, 0, 7, 0}, 14)},
+        {"USER of 33 words", ContentReply({4, 0, 0, 33}, 66)},
+        {"fewer bytes than the counts", ContentReply({7, 6, 6, 32}, 12 + 12 + 63)},
+        {"more bytes than the counts", ContentReply({1, 6, 0, 0}, 13)},
+        {"unknown area", ContentReply({9, 6, 0, 0}, 12)},
         {"head cut short", {1, 6}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         reader_.AnswerEvery(c.reply);
-        ContentListRecord rec;
-        std::memset(&rec, 0x2B, sizeof rec);
-        rec.flags = 7;
-        rec.epcWords = 6;
-        rec.tidWords = 6;
-        rec.userWords = 32;
+        ContentListRecord rec = ContentRequest(7, 6, 6, 32);
         const ContentListRecord before = rec;
         EXPECT_NE(Gen2TagContentList(handle_, &rec), READER_OK);
         EXPECT_EQ(std::memcmp(&rec, &before, sizeof rec), 0);
@@ -131,32 +139,23 @@ TEST_F(Hostile, ContentListsBeyondTheRecordAreasAreRefused) {
 
 // The reply is held against the request: an EPC-only request of 4 words.
 TEST_F(Hostile, ContentListsBeyondTheirRequestAreRefused) {
-    auto reply = [](std::vector<uint8_t> head, size_t bytes) {
-        head.insert(head.end(), bytes, 0x11);
-        return head;
-    };
     struct Case {
         const char *what;
         std::vector<uint8_t> reply;
         bool ok;
     } cases[] = {
-        {"as asked", reply({1, 4, 0, 0}, 8), true},
-        {"fewer words than asked", reply({1, 2, 0, 0}, 4), true},
-        {"no area at all", reply({0, 4, 0, 0}, 0), true},
-        {"counts of 255 in areas not flagged", reply({1, 4, 255, 255}, 8), true},
-        {"a TID area not asked for", reply({3, 4, 2, 0}, 12), false},
-        {"a USER area not asked for", reply({5, 4, 0, 1}, 10), false},
-        {"more EPC words than asked", reply({1, 6, 0, 0}, 12), false},
+        {"as asked", ContentReply({1, 4, 0, 0}, 8), true},
+        {"fewer words than asked", ContentReply({1, 2, 0, 0}, 4), true},
+        {"no area at all", ContentReply({0, 4, 0, 0}, 0), true},
+        {"counts of 255 in areas not flagged", ContentReply({1, 4, 255, 255}, 8), true},
+        {"a TID area not asked for", ContentReply({3, 4, 2, 0}, 12), false},
+        {"a USER area not asked for", ContentReply({5, 4, 0, 1}, 10), false},
+        {"more EPC words than asked", ContentReply({1, 6, 0, 0}, 12), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         reader_.AnswerEvery(c.reply);
-        ContentListRecord rec;
-        std::memset(&rec, 0x2B, sizeof rec);
-        rec.flags = 1;
-        rec.epcWords = 4;
-        rec.tidWords = 3;
-        rec.userWords = 0;
+        ContentListRecord rec = ContentRequest(1, 4, 3, 0);
         const ContentListRecord before = rec;
         if (!c.ok) {
             EXPECT_NE(Gen2TagContentList(handle_, &rec), READER_OK);
