@@ -16,7 +16,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent) {
     LoadResources();
     setupUi(this);
     SetCaption(QStringLiteral("Parvane " PARVANE_VERSION " - UHF Reader Parameter Configurator"));
-    BindHandlers();
+    BindFrame();
     BindReaderPages();
     BindRfPages();
     BindFrequencyPage();
@@ -28,7 +28,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent) {
 
 TForm1::~TForm1() = default;
 
-void TForm1::BindHandlers() {
+void TForm1::BindFrame() {
     OnShow = Bind(&TForm1::FormShow);
     Button1->OnClick = Bind(&TForm1::Button1Click);
     Button2->OnClick = Bind(&TForm1::Button2Click);

@@ -165,7 +165,7 @@ protected:
     }
 
 private:
-    void BindHandlers();
+    void BindFrame();   // the window and its connection group
     void BindPages();
     const PageRoutines *PageOnShow() const;
     void SetLinked(bool linked);
