@@ -1,20 +1,9 @@
 // Identification speed: the real library against reader-sim --tags 100 over TCP loopback, the
 // bytes a 100-record reply costs on the wire, and each side's own handling cost in process.
 // Leaves out the console: no window, tag list, log line or paint (console_bench has those).
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <memory>
-#include <stdexcept>
-#include <thread>
-
 #include <benchmark/benchmark.h>
 
+#include "CountingRelay.h"
 #include "Payloads.h"
 #include "Protocol.h"
 #include "Reader.h"
@@ -27,76 +16,6 @@ test::SimProcess &HundredTags() {
     static test::SimProcess sim({"--tags", "100", "--seed", "1"});
     return sim;
 }
-
-// Forwards one TCP connection on loopback to the simulator and counts the bytes each way.
-class CountingProxy {
-public:
-    explicit CountingProxy(uint16_t target) : target_(target) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a = Loopback(0);
-        socklen_t len = sizeof a;
-        if (::bind(listen_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(listen_, 1) != 0 ||
-            ::getsockname(listen_, reinterpret_cast<sockaddr *>(&a), &len) != 0 || ::pipe(stop_) != 0)
-            throw std::runtime_error("proxy cannot listen");
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~CountingProxy() {
-        (void)!::write(stop_[1], "x", 1);
-        thread_.join();
-        for (int fd : {listen_, stop_[0], stop_[1]}) ::close(fd);
-    }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-    uint64_t Down() const { return down_; }  // reader to library
-    uint64_t Up() const { return up_; }      // library to reader
-
-private:
-    static sockaddr_in Loopback(uint16_t port) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(port);
-        return a;
-    }
-    void Run() {
-        pollfd first[2] = {{stop_[0], POLLIN, 0}, {listen_, POLLIN, 0}};
-        if (::poll(first, 2, -1) <= 0 || first[0].revents) return;
-        const int client = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-        const int reader = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_in a = Loopback(target_);
-        if (client < 0 || ::connect(reader, reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0) return;
-        const int one = 1;
-        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        ::setsockopt(reader, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        uint8_t buf[8192];
-        for (;;) {
-            pollfd fds[3] = {{stop_[0], POLLIN, 0}, {client, POLLIN, 0}, {reader, POLLIN, 0}};
-            if (::poll(fds, 3, -1) < 0) continue;
-            if (fds[0].revents) break;
-            bool closed = false;
-            for (int i = 1; i <= 2; ++i) {
-                if (!fds[i].revents) continue;
-                const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-                if (n <= 0) {
-                    closed = true;
-                    break;
-                }
-                (i == 1 ? up_ : down_) += uint64_t(n);
-                (void)!::send(i == 1 ? reader : client, buf, size_t(n), MSG_NOSIGNAL);
-            }
-            if (closed) break;
-        }
-        ::close(client);
-        ::close(reader);
-    }
-
-    uint16_t target_;
-    int listen_ = -1;
-    int stop_[2] = {-1, -1};
-    uint16_t port_ = 0;
-    std::atomic<uint64_t> down_{0}, up_{0};
-    std::thread thread_;
-};
 
 ReaderHandle Open(const std::string &address, benchmark::State &state) {
     ReaderHandle h = 0;
@@ -126,13 +45,13 @@ BENCHMARK(BM_IdentifyMultipleOverTcp)->UseRealTime();
 
 // The same calls through a counting relay: wire bytes per record, framing and status included.
 void BM_IdentifyWireBytes(benchmark::State &state) {
-    CountingProxy proxy(HundredTags().Port());
-    const ReaderHandle h = Open(proxy.Address(), state);
+    test::CountingRelay relay(HundredTags().Port());
+    const ReaderHandle h = Open(relay.Address(), state);
     TagRecord records[READER_MAX_TAGS];
     uint8_t count = 0;
     // The link test of OpenReader went through the relay too; count only the identifications.
     IdentifyMultipleTagEx(h, TAG_GEN2_EPC, &count, records);
-    const uint64_t down0 = proxy.Down(), up0 = proxy.Up();
+    const uint64_t down0 = relay.Received(), up0 = relay.Sent();
     uint64_t total = 0, calls = 0;
     for (auto _ : state) {
         if (IdentifyMultipleTagEx(h, TAG_GEN2_EPC, &count, records) != READER_OK) {
@@ -145,8 +64,8 @@ void BM_IdentifyWireBytes(benchmark::State &state) {
     CloseReader(h);
     if (total == 0) return;
     state.SetItemsProcessed(int64_t(total));
-    state.counters["reply_bytes_per_record"] = double(proxy.Down() - down0) / double(total);
-    state.counters["request_bytes_per_call"] = double(proxy.Up() - up0) / double(calls);
+    state.counters["reply_bytes_per_record"] = double(relay.Received() - down0) / double(total);
+    state.counters["request_bytes_per_call"] = double(relay.Sent() - up0) / double(calls);
     state.counters["records_per_call"] = double(total) / double(calls);
 }
 BENCHMARK(BM_IdentifyWireBytes)->UseRealTime();

@@ -4,11 +4,7 @@
 // reports the median round trip in microseconds; LinkVsRawTcp and LinkVsRawPty run library and raw round
 // trips interleaved and report both medians and their ratio. Leaves out every command with a
 // payload and both programs: it is the bare cost of one exchange.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <sched.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -24,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Loopback.h"
 #include "Protocol.h"
 #include "Reader.h"
 #include "SimProcess.h"
@@ -58,21 +55,12 @@ bool ReadFull(int fd, uint8_t *buf, size_t n) {
 class RawTcpPeer {
 public:
     RawTcpPeer() {
-        const int ls = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (bind(ls, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(ls, 1) != 0 ||
-            getsockname(ls, reinterpret_cast<sockaddr *>(&a), &len) != 0)
-            throw std::runtime_error("raw peer cannot listen");
-        client_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (connect(client_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) throw std::runtime_error("connect");
+        uint16_t port = 0;
+        const int ls = test::ListenOnLoopback(port);
+        client_ = test::ConnectToLoopback(port);
         const int server = accept(ls, nullptr, nullptr);
         close(ls);
-        const int one = 1;
-        setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        test::SetNoDelay(server);
         echo_ = std::thread([server] {
             uint8_t in[kRequestBytes], out[kReplyBytes] = {};
             while (ReadFull(server, in, sizeof in))
@@ -143,14 +131,7 @@ public:
             cfmakeraw(&t);
             tcsetattr(fd_, TCSANOW, &t);
         } else {
-            fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(sim_.Port());
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (connect(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) throw std::runtime_error("connect");
-            const int one = 1;
-            setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            fd_ = test::ConnectToLoopback(sim_.Port());
         }
         if (fd_ < 0) throw std::runtime_error("raw client cannot open the simulated reader");
     }

@@ -1,24 +1,17 @@
 // The ID-match list calls against reader-sim: a full list down and up in pages, the wire cost,
 // the refusals, a download broken in the middle, and the one-tag identification; the reply
 // decoders against replies no honest reader sends.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "CommandsHarness.h"
+#include "CountingRelay.h"
 #include "PayloadsIdMatch.h"
 
 using cmdtest::Linked;
 using cmdtest::ScriptedReader;
+using test::CountingRelay;
 
 namespace {
 
@@ -75,75 +68,6 @@ void ExpectList(const std::vector<TagRecord> &got, const std::vector<TagRecord> 
     ASSERT_EQ(got.size(), sent.size());
     for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(Same(got[i], Expected(sent[i]))) << "record " << i;
 }
-
-// A TCP relay on 127.0.0.1 that counts the bytes it moves each way.
-class CountingRelay {
-public:
-    explicit CountingRelay(uint16_t target) : target_(target) {
-        listen_ = test::ListenOnLoopback(port_);
-        if (::pipe(stop_) != 0) throw std::runtime_error("pipe");
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~CountingRelay() {
-        (void)!::write(stop_[1], "x", 1);
-        thread_.join();
-        ::close(listen_);
-        ::close(stop_[0]);
-        ::close(stop_[1]);
-    }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-    size_t Sent() const { return sent_; }          // library to reader
-    size_t Received() const { return received_; }  // reader to library
-    void Zero() { sent_ = received_ = 0; }
-
-private:
-    void Run() {
-        pollfd first[2] = {{stop_[0], POLLIN, 0}, {listen_, POLLIN, 0}};
-        if (::poll(first, 2, -1) <= 0 || first[0].revents) return;
-        const int client = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-        const int reader = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(target_);
-        if (::connect(reader, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-            ::close(client);
-            ::close(reader);
-            return;
-        }
-        const int one = 1;
-        ::setsockopt(reader, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        for (;;) {
-            pollfd fds[3] = {{stop_[0], POLLIN, 0}, {client, POLLIN, 0}, {reader, POLLIN, 0}};
-            if (::poll(fds, 3, -1) < 0) continue;
-            if (fds[0].revents) break;
-            if (!Move(fds[1], client, reader, sent_) || !Move(fds[2], reader, client, received_)) break;
-        }
-        ::close(client);
-        ::close(reader);
-    }
-    static bool Move(const pollfd &p, int from, int to, std::atomic<size_t> &counter) {
-        if (!p.revents) return true;
-        uint8_t buf[8192];
-        const ssize_t n = ::read(from, buf, sizeof buf);
-        if (n <= 0) return false;
-        counter += size_t(n);
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(to, buf + done, size_t(n - done));
-            if (w <= 0) return false;
-            done += w;
-        }
-        return true;
-    }
-
-    uint16_t target_;
-    int listen_ = -1;
-    int stop_[2] = {-1, -1};
-    uint16_t port_ = 0;
-    std::atomic<size_t> sent_{0}, received_{0};
-    std::thread thread_;
-};
 
 TEST(IdMatchCommands, AFullListGoesDownAndComesBackInPages) {
     Linked r;

@@ -1,8 +1,6 @@
 // A reader that misbehaves (reader-sim --fault) gives a failure in bounded time, never a hang or a crash;
 // READER_TRACE names the reason.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,6 +16,7 @@
 #include <fstream>
 
 #include "LinkHarness.h"
+#include "Loopback.h"
 #include "Protocol.h"
 
 namespace linktest {
@@ -343,12 +342,7 @@ public:
         tcgetattr(slave_, &t);
         cfmakeraw(&t);
         tcsetattr(slave_, TCSANOW, &t);
-        sock_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(sock_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) throw std::runtime_error("connect");
+        sock_ = test::ConnectToLoopback(port, test::Nagle::kOn);
         if (pipe(stop_) != 0) throw std::runtime_error("pipe");
         thread_ = std::thread([this] { Run(); });
     }

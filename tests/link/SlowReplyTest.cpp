@@ -1,8 +1,6 @@
 // Replies that come slowly over TCP: one under way may go on past the time-out while its bytes
 // keep coming, so a slow reader's large replies arrive; a peer that never finishes still fails
 // within a bound.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include <thread>
 
 #include "LinkHarness.h"
+#include "Loopback.h"
 #include "Protocol.h"
 
 namespace linktest {
@@ -76,15 +75,9 @@ TEST_F(SlowReply, OffLineRecordsFromAReaderSendingByteByByteArriveOverTcp) {
 // the reply keeps coming but never ends, and the call still fails, at the time-out plus at most the
 // largest frame's time at 4800 bps.
 TEST_F(SlowReply, AReplyThatNeverEndsFailsWithinABound) {
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len), 0);
+    uint16_t port = 0;
+    int listener = -1;
+    ASSERT_NO_THROW(listener = test::ListenOnLoopback(port));
     std::atomic<bool> stop{false};
     std::thread peer([&] {
         const int fd = accept(listener, nullptr, nullptr);
@@ -107,7 +100,7 @@ TEST_F(SlowReply, AReplyThatNeverEndsFailsWithinABound) {
     constexpr int kTimeoutMs = 300;
     setenv("READER_TIMEOUT_MS", std::to_string(kTimeoutMs).c_str(), 1);
     ReaderHandle h = 0;
-    const std::string address = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    const std::string address = "127.0.0.1:" + std::to_string(port);
     ASSERT_EQ(OpenReader(&h, PORT_TCPIP, address.c_str()), READER_OK);
     opened_.push_back(h);
     Stopwatch w;

@@ -2,8 +2,6 @@
 // would. It receives as every receiver of the protocol does, with DecodeNext.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,49 +11,20 @@
 #include <mutex>
 #include <optional>
 #include <span>
-#include <stdexcept>
-#include <string>
-#include <thread>
 #include <vector>
 
+#include "Loopback.h"
 #include "Protocol.h"
 
 namespace test {
 
-// A socket listening on 127.0.0.1 at a free port, which goes to `port`; throws when there is none.
-inline int ListenOnLoopback(uint16_t &port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(fd, 1) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
-        if (fd >= 0) ::close(fd);
-        throw std::runtime_error("cannot listen on loopback");
-    }
-    port = ntohs(a.sin_port);
-    return fd;
-}
-
 // A reader on 127.0.0.1 that answers each command with the status and data given for it.
-class ScriptedReader {
+class ScriptedReader : public LoopbackServer {
 public:
     using Responder = std::function<std::vector<uint8_t>(std::span<const uint8_t> request)>;
 
-    ScriptedReader() {
-        listen_ = ListenOnLoopback(port_);
-        if (::pipe(stop_) != 0) throw std::runtime_error("pipe");
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~ScriptedReader() {
-        (void)!::write(stop_[1], "x", 1);
-        thread_.join();
-        ::close(listen_);
-        ::close(stop_[0]);
-        ::close(stop_[1]);
-    }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+    ScriptedReader() { Start(); }
+    ~ScriptedReader() override { Stop(); }
     // The reply payload (device status first) to every following request of `command`; an empty
     // one leaves them unanswered.
     void Answer(uint8_t command, std::vector<uint8_t> payload) {
@@ -80,25 +49,19 @@ public:
     }
 
 private:
-    void Serve() {
-        int fd = -1;
+    // One connection at a time, as a reader has.
+    void Serve() override {
+        for (int fd; (fd = Accept()) >= 0;) {
+            Talk(fd);
+            ::close(fd);
+        }
+    }
+    void Talk(int fd) {
         std::vector<uint8_t> in;
-        for (;;) {
-            pollfd fds[2] = {{stop_[0], POLLIN, 0}, {fd < 0 ? listen_ : fd, POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0) continue;
-            if (fds[0].revents) break;
-            if (fd < 0) {
-                fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-                continue;
-            }
+        for (pollfd p[1] = {{fd, POLLIN, 0}}; WaitFor(p);) {
             uint8_t buf[4096];
             const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n <= 0) {
-                ::close(fd);
-                fd = -1;
-                in.clear();
-                continue;
-            }
+            if (n <= 0) return;
             in.insert(in.end(), buf, buf + n);
             for (;;) {
                 const proto::DecodeResult r = proto::DecodeNext(in);
@@ -107,7 +70,6 @@ private:
                 in.erase(in.begin(), in.begin() + std::ptrdiff_t(r.consumed));
             }
         }
-        if (fd >= 0) ::close(fd);
     }
     void Reply(int fd, uint8_t sequence, uint8_t command, std::span<const uint8_t> request) {
         std::vector<uint8_t> payload{proto::kDevOk};
@@ -125,15 +87,11 @@ private:
         (void)!::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
     }
 
-    int listen_ = -1;
-    int stop_[2] = {-1, -1};
-    uint16_t port_ = 0;
     std::mutex mutex_;
     std::map<uint8_t, std::vector<uint8_t>> answers_;
     std::map<uint8_t, Responder> responders_;
     std::optional<std::vector<uint8_t>> every_;
     std::vector<uint8_t> commands_;
-    std::thread thread_;
 };
 
 }  // namespace test

@@ -1,12 +1,9 @@
 #include "SimProcess.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+
+#include "Loopback.h"
 
 extern char **environ;
 
@@ -174,19 +173,7 @@ void SimProcess::Restart() {
     Start(std::move(args));
 }
 
-ClosedPort::ClosedPort() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
-        getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
-        if (fd_ >= 0) close(fd_);
-        throw std::runtime_error("cannot bind a loopback port");
-    }
-    port_ = ntohs(a.sin_port);
-}
+ClosedPort::ClosedPort() { fd_ = BindLoopback(port_); }
 
 ClosedPort::~ClosedPort() { close(fd_); }
 
