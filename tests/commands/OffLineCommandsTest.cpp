@@ -1,21 +1,16 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+// The off-line store, the clock and the relays against reader-sim: preloaded and recorded
+// records, reads within what was asked, the forget that follows a read, and its lost replies.
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <map>
-#include <mutex>
-#include <thread>
 
 #include "CommandsHarness.h"
 #include "PayloadsOffLine.h"
 #include "Protocol.h"
+#include "ReaderTime.h"
 
 using cmdtest::Hex;
 using cmdtest::Linked;
@@ -39,16 +34,7 @@ TEST(OffLineCommands, OffLineModeReadsBackAsParameter87) {
     EXPECT_NE(SetOLEnable(0, 1), READER_OK);
 }
 
-ReaderDateTime Time(uint32_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute, uint8_t second) {
-    ReaderDateTime t{};
-    t.year = year;
-    t.month = month;
-    t.day = day;
-    t.hour = hour;
-    t.minute = minute;
-    t.second = second;
-    return t;
-}
+using test::ReaderTime;
 
 // Seconds of a reader time on one scale, to compare times a few seconds apart.
 int64_t SecondsOf(const ReaderDateTime &t) {
@@ -148,7 +134,7 @@ TEST(OffLineCommands, AReadTakesAtMostTheCountAndNeverMoreThan201) {
 
 TEST(OffLineCommands, InOffLineModeTheReaderRecordsItsFieldWithItsClock) {
     Linked r({"--scenario", SCENARIO_EXAMPLE});
-    const ReaderDateTime set = Time(2024, 3, 11, 10, 20, 30);
+    const ReaderDateTime set = ReaderTime(2024, 3, 11, 10, 20, 30);
     ASSERT_EQ(SetReaderDateTime(r.handle, &set), READER_OK);
     ASSERT_EQ(SetOLEnable(r.handle, 1), READER_OK);
 
@@ -175,7 +161,7 @@ TEST(OffLineCommands, InOffLineModeTheReaderRecordsItsFieldWithItsClock) {
 
 TEST(OffLineCommands, ClockRunsOnFromWhatWasSetAndRefusesFieldsOutOfRange) {
     Linked r;
-    const ReaderDateTime set = Time(2024, 2, 29, 23, 59, 58);
+    const ReaderDateTime set = ReaderTime(2024, 2, 29, 23, 59, 58);
     ASSERT_EQ(SetReaderDateTime(r.handle, &set), READER_OK);
     ReaderDateTime now;
     std::memset(&now, 0x5A, sizeof now);
@@ -185,10 +171,10 @@ TEST(OffLineCommands, ClockRunsOnFromWhatWasSetAndRefusesFieldsOutOfRange) {
     EXPECT_EQ(now.reserved[0] | now.reserved[1] | now.reserved[2], 0);
 
     const ReaderDateTime bad[] = {
-        Time(2024, 0, 10, 1, 1, 1),  Time(2024, 13, 10, 1, 1, 1), Time(2024, 4, 31, 1, 1, 1),
-        Time(2023, 2, 29, 1, 1, 1),  Time(2024, 5, 0, 1, 1, 1),   Time(2024, 5, 1, 24, 0, 0),
-        Time(2024, 5, 1, 0, 60, 0),  Time(2024, 5, 1, 0, 0, 60),  Time(0, 5, 1, 0, 0, 0),
-        Time(70000, 5, 1, 0, 0, 0),
+        ReaderTime(2024, 0, 10, 1, 1, 1),  ReaderTime(2024, 13, 10, 1, 1, 1), ReaderTime(2024, 4, 31, 1, 1, 1),
+        ReaderTime(2023, 2, 29, 1, 1, 1),  ReaderTime(2024, 5, 0, 1, 1, 1),   ReaderTime(2024, 5, 1, 24, 0, 0),
+        ReaderTime(2024, 5, 1, 0, 60, 0),  ReaderTime(2024, 5, 1, 0, 0, 60),  ReaderTime(0, 5, 1, 0, 0, 0),
+        ReaderTime(70000, 5, 1, 0, 0, 0),
     };
     for (const ReaderDateTime &t : bad) {
         SCOPED_TRACE(testing::Message() << t.year << "-" << int(t.month) << "-" << int(t.day) << " " << int(t.hour)
@@ -227,7 +213,7 @@ std::vector<uint8_t> Batch(uint32_t first, uint8_t more, size_t claimed, size_t 
     for (size_t i = 0; i < count; ++i) {
         uint8_t record[payload::kOffLineRecordHead + 64];
         const std::vector<uint8_t> id(idLength, uint8_t(i));
-        const size_t n = payload::PutOffLineRecord(record, Time(2024, 1, 1, 0, 0, 0), TAG_GEN2_EPC, id.data(),
+        const size_t n = payload::PutOffLineRecord(record, ReaderTime(2024, 1, 1, 0, 0, 0), TAG_GEN2_EPC, id.data(),
                                                    uint8_t(idLength));
         out.insert(out.end(), record, record + n);
     }

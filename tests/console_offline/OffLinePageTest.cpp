@@ -4,19 +4,11 @@
 #include <cstring>
 
 #include "ConsoleFixture.h"
+#include "ReaderTime.h"
 
 namespace {
 
-ReaderDateTime Time(uint32_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute, uint8_t second) {
-    ReaderDateTime t{};
-    t.year = year;
-    t.month = month;
-    t.day = day;
-    t.hour = hour;
-    t.minute = minute;
-    t.second = second;
-    return t;
-}
+using test::ReaderTime;
 
 OffLineRecord Record(const ReaderDateTime &time, uint8_t type, std::vector<uint8_t> id) {
     OffLineRecord r{};
@@ -121,7 +113,7 @@ TEST_F(OffLinePageTest, OffLineModeSwitch) {
 TEST_F(OffLinePageTest, ReadListsEachRecordAsALine) {
     const std::string epcLine = "  4*300833B2DDD9014000000001";
     std::vector<OffLineRecord> many;
-    for (int i = 0; i < 201; ++i) many.push_back(Record(Time(2024, 3, 11, 10, 20, i % 60), TAG_GEN2_EPC, kEpc));
+    for (int i = 0; i < 201; ++i) many.push_back(Record(ReaderTime(2024, 3, 11, 10, 20, i % 60), TAG_GEN2_EPC, kEpc));
     std::vector<std::string> manyLines;
     for (int i = 0; i < 201; ++i) manyLines.push_back(Shown(2024, 3, 11, 10, 20, i % 60) + epcLine);
 
@@ -133,12 +125,12 @@ TEST_F(OffLinePageTest, ReadListsEachRecordAsALine) {
     } cases[] = {
         {"each type",
          {0,
-          Bytes({Record(Time(2024, 3, 11, 10, 20, 30), TAG_ISO18000_6B, kUid),
-                 Record(Time(2024, 3, 11, 10, 20, 31), TAG_GEN2_EPC, kEpc),
-                 Record(Time(2024, 3, 11, 10, 20, 32), TAG_GEN2_TID, {0xE2, 0x80, 0x11, 0x05, 0, 0, 0, 7}),
-                 Record(Time(2024, 3, 11, 10, 20, 33), 9, {1, 2, 3}),
+          Bytes({Record(ReaderTime(2024, 3, 11, 10, 20, 30), TAG_ISO18000_6B, kUid),
+                 Record(ReaderTime(2024, 3, 11, 10, 20, 31), TAG_GEN2_EPC, kEpc),
+                 Record(ReaderTime(2024, 3, 11, 10, 20, 32), TAG_GEN2_TID, {0xE2, 0x80, 0x11, 0x05, 0, 0, 0, 7}),
+                 Record(ReaderTime(2024, 3, 11, 10, 20, 33), 9, {1, 2, 3}),
                  // Only the low 16 bits of the year count.
-                 Record(Time(0x10000 + 2025, 12, 31, 23, 59, 59), TAG_ISO18000_6B, kUid)}),
+                 Record(ReaderTime(0x10000 + 2025, 12, 31, 23, 59, 59), TAG_ISO18000_6B, kUid)}),
           -1},
          {Shown(2024, 3, 11, 10, 20, 30) + "  1*E00401000000A001", Shown(2024, 3, 11, 10, 20, 31) + epcLine,
           Shown(2024, 3, 11, 10, 20, 32) + "  6*E280110500000007",
@@ -146,7 +138,7 @@ TEST_F(OffLinePageTest, ReadListsEachRecordAsALine) {
           Shown(2025, 12, 31, 23, 59, 59) + "  1*E00401000000A001"},
          "5"},
         {"midnight shows the date alone",
-         {0, Bytes({Record(Time(2024, 3, 11, 0, 0, 0), TAG_GEN2_EPC, kEpc)}), -1},
+         {0, Bytes({Record(ReaderTime(2024, 3, 11, 0, 0, 0), TAG_GEN2_EPC, kEpc)}), -1},
          {DateToStr(QDate(2024, 3, 11)).toStdString() + epcLine},
          "1"},
         {"no records", {0, {}, 0}, {}, "0"},
@@ -174,13 +166,13 @@ TEST_F(OffLinePageTest, ReadListsEachRecordAsALine) {
 
 TEST_F(OffLinePageTest, ARecordThatIsNoDateStopsTheListingWithTheConversionError) {
     Connect();
-    fake::Push("GetOLData", {0, Bytes({Record(Time(2024, 3, 11, 10, 20, 30), TAG_GEN2_EPC, kEpc)}), -1});
+    fake::Push("GetOLData", {0, Bytes({Record(ReaderTime(2024, 3, 11, 10, 20, 30), TAG_GEN2_EPC, kEpc)}), -1});
     Click("BitBtn32");
     ASSERT_EQ(Count(), "1");
     fake::Push("GetOLData", {0,
-                             Bytes({Record(Time(2024, 3, 11, 10, 20, 30), TAG_ISO18000_6B, kUid),
-                                    Record(Time(2024, 0, 15, 8, 30, 5), TAG_GEN2_EPC, kEpc),
-                                    Record(Time(2024, 3, 11, 10, 20, 32), TAG_GEN2_EPC, kEpc)}),
+                             Bytes({Record(ReaderTime(2024, 3, 11, 10, 20, 30), TAG_ISO18000_6B, kUid),
+                                    Record(ReaderTime(2024, 0, 15, 8, 30, 5), TAG_GEN2_EPC, kEpc),
+                                    Record(ReaderTime(2024, 3, 11, 10, 20, 32), TAG_GEN2_EPC, kEpc)}),
                              -1});
     Click("BitBtn32");
     EXPECT_EQ(Memo2Lines(), (std::vector<std::string>{Shown(2024, 3, 11, 10, 20, 30) + "  1*E00401000000A001"}));
@@ -195,8 +187,8 @@ TEST_F(OffLinePageTest, ARecordThatIsNoDateStopsTheListingWithTheConversionError
 TEST_F(OffLinePageTest, ClearEmptiesTheListAndKeepsTheCount) {
     Connect();
     fake::Push("GetOLData", {0,
-                             Bytes({Record(Time(2024, 3, 11, 10, 20, 30), TAG_ISO18000_6B, kUid),
-                                    Record(Time(2024, 3, 11, 10, 20, 31), TAG_GEN2_EPC, kEpc)}),
+                             Bytes({Record(ReaderTime(2024, 3, 11, 10, 20, 30), TAG_ISO18000_6B, kUid),
+                                    Record(ReaderTime(2024, 3, 11, 10, 20, 31), TAG_GEN2_EPC, kEpc)}),
                              -1});
     Click("BitBtn32");
     form->MenuItem2->Click();
@@ -213,8 +205,8 @@ TEST_F(OffLinePageTest, SaveToFileWritesTheListInCrLfLines) {
     });
     Connect();
     fake::Push("GetOLData", {0,
-                             Bytes({Record(Time(2024, 3, 11, 10, 20, 30), TAG_ISO18000_6B, kUid),
-                                    Record(Time(2024, 3, 11, 10, 20, 31), TAG_GEN2_EPC, kEpc)}),
+                             Bytes({Record(ReaderTime(2024, 3, 11, 10, 20, 30), TAG_ISO18000_6B, kUid),
+                                    Record(ReaderTime(2024, 3, 11, 10, 20, 31), TAG_GEN2_EPC, kEpc)}),
                              -1});
     Click("BitBtn32");
     const size_t logged = Messages().size();
@@ -257,13 +249,13 @@ TEST_F(OffLinePageTest, ClockIsSetFromThePcAndReadIntoPanel3) {
         std::string message;   // last log message, "" when none was added
         bool error;
     } cases[] = {
-        {"good", {0, clock(Time(2024, 3, 11, 10, 20, 30)), -1}, Shown(2024, 3, 11, 10, 20, 30),
+        {"good", {0, clock(ReaderTime(2024, 3, 11, 10, 20, 30)), -1}, Shown(2024, 3, 11, 10, 20, 30),
          "Query Reader Date and Time Successfully !", false},
-        {"midnight", {0, clock(Time(2024, 3, 12, 0, 0, 0)), -1}, DateToStr(QDate(2024, 3, 12)).toStdString(),
+        {"midnight", {0, clock(ReaderTime(2024, 3, 12, 0, 0, 0)), -1}, DateToStr(QDate(2024, 3, 12)).toStdString(),
          "Query Reader Date and Time Successfully !", false},
-        {"failed", {1, clock(Time(2030, 1, 1, 1, 1, 1)), -1}, "unchanged", "Query Reader Date and Time Failedly !",
+        {"failed", {1, clock(ReaderTime(2030, 1, 1, 1, 1, 1)), -1}, "unchanged", "Query Reader Date and Time Failedly !",
          false},
-        {"no valid date", {0, clock(Time(2024, 2, 30, 1, 1, 1)), -1}, "unchanged", "", true},
+        {"no valid date", {0, clock(ReaderTime(2024, 2, 30, 1, 1, 1)), -1}, "unchanged", "", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
