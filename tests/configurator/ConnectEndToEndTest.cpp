@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(ConnectEndToEndTest, ConnectOnCom1LogsTheVersionsAndUpdateReaderCloses) {
-    Form().Button1->Click();
+    form->Button1->Click();
     const auto lines = LogLines();
     ASSERT_EQ(lines.size(), 4u) << (lines.empty() ? "" : lines.back());
     const std::regex version(R"(Reader (Firmware|SDK) Version is V \d{1,3}\.\d{1,3}\.\d{1,3}\.\d{1,3} !)");
@@ -41,26 +41,26 @@ TEST_F(ConnectEndToEndTest, ConnectOnCom1LogsTheVersionsAndUpdateReaderCloses) {
     EXPECT_NE(g_ReaderHandle, 0u);
 
     // Reset over the serial link: the rate, the reset and the close all succeed.
-    Form().Button3->Click();
+    form->Button3->Click();
     EXPECT_EQ(Messages().back(), "Update Reader Parameter Successfully !");
     EXPECT_EQ(Panel(0), "COM1:Close");
-    EXPECT_TRUE(Form().Button1->isEnabled());
+    EXPECT_TRUE(form->Button1->isEnabled());
 }
 
 TEST_F(ConnectEndToEndTest, ConnectOverTcpToTheSimulator) {
     ChoosePort("TCP/IP");
-    Form().Edit71->SetText(QString::fromStdString(sim->Address()));
-    Form().Button1->Click();
+    form->Edit71->SetText(QString::fromStdString(sim->Address()));
+    form->Button1->Click();
     EXPECT_EQ(Messages().at(1), "Open Reader Successfully !");
     EXPECT_EQ(Panel(0), "TCP/IP:Open");
-    Form().Button2->Click();
+    form->Button2->Click();
     EXPECT_EQ(Panel(0), "TCP/IP:Close");
 }
 
 TEST_F(ConnectEndToEndTest, ConnectToAMissingPortFails) {
     ChoosePort("COM2");   // not mapped: its default device is not a reader here
     setenv("READER_COM2", (dir / "nothing").c_str(), 1);
-    Form().Button1->Click();
+    form->Button1->Click();
     EXPECT_EQ(Messages().back(), "Open Reader Failed !");
     EXPECT_EQ(Panel(1), "Communication Invalid");
     unsetenv("READER_COM2");

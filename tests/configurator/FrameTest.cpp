@@ -18,8 +18,8 @@ protected:
         return calls.empty() ? fake::Call{} : calls.front();
     }
     std::vector<bool> LinkButtons() {
-        return {Form().Button1->isEnabled(), Form().Button2->isEnabled(), Form().Button3->isEnabled(),
-                Form().BitBtn3->isEnabled(), Form().BitBtn4->isEnabled()};
+        return {form->Button1->isEnabled(), form->Button2->isEnabled(), form->Button3->isEnabled(),
+                form->BitBtn3->isEnabled(), form->BitBtn4->isEnabled()};
     }
     const std::vector<bool> NotLinked{true, false, false, false, false};
     const std::vector<bool> Linked{false, true, true, true, true};
@@ -41,33 +41,33 @@ TEST_F(FrameTest, StartsWithProgramRunningAsLineOneAndTouchesNoReader) {
     ExpectLine(LogLines()[0], 1, "Program Running !");
     EXPECT_TRUE(fake::Calls().empty());
     EXPECT_EQ(LinkButtons(), NotLinked);
-    EXPECT_TRUE(Form().Button4->isEnabled());
-    EXPECT_TRUE(Form().BitBtn2->isEnabled());
+    EXPECT_TRUE(form->Button4->isEnabled());
+    EXPECT_TRUE(form->BitBtn2->isEnabled());
     EXPECT_EQ(Panel(0), "COM1:Close");
     EXPECT_EQ(Panel(1), "");
     EXPECT_EQ(Panel(2), "");
-    EXPECT_EQ(Form().PageControl1->ActivePageIndex(), 0);
-    EXPECT_EQ(Form().PageControl2->ActivePageIndex(), 0);
-    EXPECT_EQ(Form().PageControl5->ActivePageIndex(), 0);
-    EXPECT_EQ(Form().ComboBox1->Text(), "COM1");
-    EXPECT_EQ(Form().ComboBox7->ItemIndex(), 0);
-    EXPECT_EQ(Form().ComboBox2->ItemIndex(), 0);
-    EXPECT_TRUE(Form().ComboBox2->Visible());
-    EXPECT_FALSE(Form().Edit71->Visible());
-    EXPECT_EQ(Form().Label2->Caption(), "Baud Rate");
+    EXPECT_EQ(form->PageControl1->ActivePageIndex(), 0);
+    EXPECT_EQ(form->PageControl2->ActivePageIndex(), 0);
+    EXPECT_EQ(form->PageControl5->ActivePageIndex(), 0);
+    EXPECT_EQ(form->ComboBox1->Text(), "COM1");
+    EXPECT_EQ(form->ComboBox7->ItemIndex(), 0);
+    EXPECT_EQ(form->ComboBox2->ItemIndex(), 0);
+    EXPECT_TRUE(form->ComboBox2->Visible());
+    EXPECT_FALSE(form->Edit71->Visible());
+    EXPECT_EQ(form->Label2->Caption(), "Baud Rate");
 }
 
 TEST_F(FrameTest, WindowHasItsControlsUnderTheirNames) {
-    EXPECT_EQ(Form().objectName(), "Form1");
-    EXPECT_EQ(Form().minimumSize(), Form().maximumSize()) << "the window has a fixed size";
-    EXPECT_FALSE(Form().windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_TRUE(Form().Caption().contains("Parvane"));
-    EXPECT_TRUE(Form().Caption().contains(PARVANE_VERSION));
+    EXPECT_EQ(form->objectName(), "Form1");
+    EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "the window has a fixed size";
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(form->Caption().contains("Parvane"));
+    EXPECT_TRUE(form->Caption().contains(PARVANE_VERSION));
 
     const std::vector<std::pair<TPageControl *, QStringList>> pages{
-        {Form().PageControl1, {"Reader", "RF Parameter", "Communication Port", "Frame Format", "I/O Parameter"}},
-        {Form().PageControl2, {"Work Mode", "Other Function"}},
-        {Form().PageControl5, {"Antenna  Power", "Frequency", "Supported Protocol"}},
+        {form->PageControl1, {"Reader", "RF Parameter", "Communication Port", "Frame Format", "I/O Parameter"}},
+        {form->PageControl2, {"Work Mode", "Other Function"}},
+        {form->PageControl5, {"Antenna  Power", "Frequency", "Supported Protocol"}},
     };
     for (const auto &[control, captions] : pages) {
         QStringList shown;
@@ -76,62 +76,62 @@ TEST_F(FrameTest, WindowHasItsControlsUnderTheirNames) {
         EXPECT_TRUE(control->HotTrack());
     }
     const QStringList sheets{"TabSheet1", "TabSheet8", "TabSheet4", "TabSheet2", "TabSheet9"};
-    for (int i = 0; i < sheets.size(); ++i) EXPECT_EQ(Form().PageControl1->widget(i)->objectName(), sheets[i]);
-    EXPECT_EQ(Form().PageControl5->widget(0)->objectName(), "TabSheet17");
-    EXPECT_EQ(Form().PageControl5->widget(1)->objectName(), "TabSheet18");
-    EXPECT_EQ(Form().PageControl5->widget(2)->objectName(), "TabSheet19");
+    for (int i = 0; i < sheets.size(); ++i) EXPECT_EQ(form->PageControl1->widget(i)->objectName(), sheets[i]);
+    EXPECT_EQ(form->PageControl5->widget(0)->objectName(), "TabSheet17");
+    EXPECT_EQ(form->PageControl5->widget(1)->objectName(), "TabSheet18");
+    EXPECT_EQ(form->PageControl5->widget(2)->objectName(), "TabSheet19");
 
     const std::vector<std::pair<QAbstractButton *, QString>> buttons{
-        {Form().Button1, "Connect"},    {Form().Button2, "Disconnect"}, {Form().Button3, "Update Reader"},
-        {Form().Button4, "Quit"},       {Form().BitBtn2, "Clear Info"}, {Form().BitBtn3, "Query Para"},
-        {Form().BitBtn4, "Setup Para"},
+        {form->Button1, "Connect"},    {form->Button2, "Disconnect"}, {form->Button3, "Update Reader"},
+        {form->Button4, "Quit"},       {form->BitBtn2, "Clear Info"}, {form->BitBtn3, "Query Para"},
+        {form->BitBtn4, "Setup Para"},
     };
     for (const auto &[button, caption] : buttons) EXPECT_EQ(button->text(), caption);
-    EXPECT_EQ(Form().GroupBox2->Caption(), "Communication Settings");
-    EXPECT_EQ(Form().Label1->Caption(), "Comm Port");
-    EXPECT_EQ(Form().Label23->Caption(), "Station");
+    EXPECT_EQ(form->GroupBox2->Caption(), "Communication Settings");
+    EXPECT_EQ(form->Label1->Caption(), "Comm Port");
+    EXPECT_EQ(form->Label23->Caption(), "Station");
 
-    EXPECT_EQ(Form().ComboBox1->Items()->ToStringList(),
+    EXPECT_EQ(form->ComboBox1->Items()->ToStringList(),
               (QStringList{"TCP/IP", "USB", "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"}));
-    EXPECT_EQ(Form().ComboBox1->Style(), csDropDownList);
-    EXPECT_EQ(Form().ComboBox2->Items()->ToStringList(),
+    EXPECT_EQ(form->ComboBox1->Style(), csDropDownList);
+    EXPECT_EQ(form->ComboBox2->Items()->ToStringList(),
               (QStringList{"9600   bps", "19200  bps", "38400  bps", "57600  bps", "115200 bps"}));
     QStringList stations{"Arbitrary"};
     for (int i = 1; i <= 10; ++i) stations << QString("Station %1").arg(i);
-    EXPECT_EQ(Form().ComboBox7->Items()->ToStringList(), stations);
-    EXPECT_EQ(Form().ComboBox7->Style(), csDropDown);
-    EXPECT_EQ(Form().Edit71->geometry(), Form().ComboBox2->geometry()) << "the address edit takes the rate's place";
+    EXPECT_EQ(form->ComboBox7->Items()->ToStringList(), stations);
+    EXPECT_EQ(form->ComboBox7->Style(), csDropDown);
+    EXPECT_EQ(form->Edit71->geometry(), form->ComboBox2->geometry()) << "the address edit takes the rate's place";
 
-    EXPECT_FALSE(Form().Memo1->ReadOnly());
-    ASSERT_EQ(Form().StatusBar1->PanelCount(), 3);
+    EXPECT_FALSE(form->Memo1->ReadOnly());
+    ASSERT_EQ(form->StatusBar1->PanelCount(), 3);
     const int widths[] = {75, 130, 50};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(Form().StatusBar1->Panels(i)->Width(), widths[i]);
-        EXPECT_EQ(Form().StatusBar1->Panels(i)->Alignment(), taCenter);
+        EXPECT_EQ(form->StatusBar1->Panels(i)->Width(), widths[i]);
+        EXPECT_EQ(form->StatusBar1->Panels(i)->Alignment(), taCenter);
     }
-    EXPECT_FALSE(Form().Image1->Empty()) << "the picture is part of the layout";
+    EXPECT_FALSE(form->Image1->Empty()) << "the picture is part of the layout";
 }
 
 // The information log has a vertical scroll bar only, so long lines wrap.
 TEST_F(FrameTest, LogScrollsDownwardsOnly) {
-    EXPECT_EQ(Form().Memo1->ScrollBars(), ssVertical);
+    EXPECT_EQ(form->Memo1->ScrollBars(), ssVertical);
 }
 
 TEST_F(FrameTest, NumberingFollowsTheMemoIncludingTypedLinesAndRestartsAfterClear) {
-    Form().Memo1->SetFocus();
-    QTest::keyClick(Form().Memo1, Qt::Key_End, Qt::ControlModifier);
+    form->Memo1->SetFocus();
+    QTest::keyClick(form->Memo1, Qt::Key_End, Qt::ControlModifier);
     // The log's last line ends with a line break, so typing starts a line of its own.
-    Type(Form().Memo1, "note one");
-    QTest::keyClick(Form().Memo1, Qt::Key_Return);
-    Type(Form().Memo1, "note two");
-    ASSERT_EQ(Form().Memo1->Lines()->Count(), 3);
-    Form().AddInfo("after typing");
+    Type(form->Memo1, "note one");
+    QTest::keyClick(form->Memo1, Qt::Key_Return);
+    Type(form->Memo1, "note two");
+    ASSERT_EQ(form->Memo1->Lines()->Count(), 3);
+    form->AddInfo("after typing");
     ExpectLine(LogLines().back(), 4, "after typing");
 
-    Form().BitBtn2->Click();
-    EXPECT_EQ(Form().Memo1->Lines()->Count(), 0);
-    EXPECT_EQ(Form().Memo1->verticalScrollBar()->value(), 0);
-    Form().AddInfo("first again");
+    form->BitBtn2->Click();
+    EXPECT_EQ(form->Memo1->Lines()->Count(), 0);
+    EXPECT_EQ(form->Memo1->verticalScrollBar()->value(), 0);
+    form->AddInfo("first again");
     ASSERT_EQ(LogLines().size(), 1u);
     ExpectLine(LogLines()[0], 1, "first again");
 }
@@ -139,7 +139,7 @@ TEST_F(FrameTest, NumberingFollowsTheMemoIncludingTypedLinesAndRestartsAfterClea
 TEST_F(FrameTest, ConnectOnComLinksAndLogsBothVersionsUnsigned) {
     fake::Push("GetFirmwareVersion", fake::Answer{0, {2, 128, 255, 7}});
     fake::Push("GetSdkVersion", fake::Answer{0, {1, 0, 200, 13}});
-    Form().Button1->Click();
+    form->Button1->Click();
 
     const auto names = fake::Names();
     ASSERT_GE(names.size(), 4u);
@@ -162,20 +162,20 @@ TEST_F(FrameTest, ConnectOnComLinksAndLogsBothVersionsUnsigned) {
     EXPECT_EQ(Panel(0), "COM1:Open");
     EXPECT_EQ(Panel(1), "Communication Valid");
     EXPECT_EQ(LinkButtons(), Linked);
-    EXPECT_EQ(Form().ComboBox1->Tag(), 1);
+    EXPECT_EQ(form->ComboBox1->Tag(), 1);
 }
 
 TEST_F(FrameTest, UnfilledVersionRecordsShowZerosOrTheFirmwareBytes) {
     fake::Push("GetFirmwareVersion", fake::Answer{1, {}});
     fake::Push("GetSdkVersion", fake::Answer{1, {}});
-    Form().Button1->Click();
+    form->Button1->Click();
     EXPECT_EQ(MessagesSince(2), (Calls{"Reader Firmware Version is V 0.0.0.0 !", "Reader SDK Version is V 0.0.0.0 !"}));
 
-    Form().Button2->Click();
+    form->Button2->Click();
     fake::Push("GetFirmwareVersion", fake::Answer{0, {9, 8, 7, 6}});
     fake::Push("GetSdkVersion", fake::Answer{1, {}});
     const int mark = Mark();
-    Form().Button1->Click();
+    form->Button1->Click();
     EXPECT_EQ(MessagesSince(mark + 1).back(), "Reader SDK Version is V 9.8.7.6 !");
 }
 
@@ -193,13 +193,13 @@ class ConnectPortTest : public FrameTest, public ::testing::WithParamInterface<P
 TEST_P(ConnectPortTest, PassesPortTypeAndText) {
     const PortCase &c = GetParam();
     ChoosePort(c.port);
-    if (c.address) Form().Edit71->SetText(c.address);
-    Form().Button1->Click();
+    if (c.address) form->Edit71->SetText(c.address);
+    form->Button1->Click();
     const auto open = Only("OpenReader");
     EXPECT_EQ(open.args, (std::vector<int64_t>{c.portType}));
     EXPECT_EQ(open.nullText, c.nullText);
     EXPECT_EQ(open.text, c.text);
-    EXPECT_EQ(Form().ComboBox1->Tag(), c.linkKind);
+    EXPECT_EQ(form->ComboBox1->Tag(), c.linkKind);
     EXPECT_EQ(Panel(0), std::string(c.port) + ":Open");
 }
 
@@ -216,7 +216,7 @@ TEST_F(FrameTest, StationChoiceSendsItsNumberOnChangeAndAtConnect) {
     EXPECT_EQ(Only("SelectStation").args, (std::vector<int64_t>{3}));
     ChooseStation(10);
     fake::ClearCalls();
-    Form().Button1->Click();
+    form->Button1->Click();
     EXPECT_EQ(fake::Names().front(), "SelectStation");
     EXPECT_EQ(Only("SelectStation").args, (std::vector<int64_t>{10}));
 }
@@ -226,24 +226,24 @@ TEST_F(FrameTest, ArbitrarySends255OnChangeAndNothingAtConnect) {
     ChooseStation(0);
     EXPECT_EQ(fake::CallsOf("SelectStation").back().args, (std::vector<int64_t>{255}));
     fake::ClearCalls();
-    Form().Button1->Click();
+    form->Button1->Click();
     EXPECT_TRUE(fake::CallsOf("SelectStation").empty());
 }
 
 TEST_F(FrameTest, TypedStationTextSends255AtEachCharacterAndAtConnect) {
     // Even a typed item's name stays typed text when the focus moves on to Connect.
-    Form().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
-    Form().ComboBox7->lineEdit()->setFocus();
-    Form().ComboBox7->lineEdit()->selectAll();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->ComboBox7->lineEdit()->setFocus();
+    form->ComboBox7->lineEdit()->selectAll();
     TypeStation("Station 3");
-    Form().Button1->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(Form().Button1->hasFocus());
+    form->Button1->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(form->Button1->hasFocus());
     const auto typed = fake::CallsOf("SelectStation");
     ASSERT_EQ(typed.size(), 9u);
     for (const auto &c : typed) EXPECT_EQ(c.args, (std::vector<int64_t>{255}));
     fake::ClearCalls();
-    Form().Button1->Click();
+    form->Button1->Click();
     EXPECT_EQ(Only("SelectStation").args, (std::vector<int64_t>{255}));
 }
 
@@ -253,7 +253,7 @@ TEST_F(FrameTest, FailedOpenOrLinkTestClosesAndLogsFailure) {
         fake::ClearCalls();
         fake::PushStatus(failing, 3);
         const int mark = Mark();
-        Form().Button1->Click();
+        form->Button1->Click();
         const Calls expected = std::string(failing) == "OpenReader" ? Calls{"OpenReader", "CloseReader"}
                                                                     : Calls{"OpenReader", "StopRFwork", "CloseReader"};
         EXPECT_EQ(fake::Names(), expected);
@@ -270,7 +270,7 @@ TEST_F(FrameTest, DisconnectClosesAndShowsThePortNowChosen) {
     const int mark = Mark();
     ChoosePort("COM5");   // the link and its kind stay as they are
     EXPECT_EQ(Panel(0), "COM1:Open");
-    Form().Button2->Click();
+    form->Button2->Click();
     EXPECT_EQ(fake::Names(), (Calls{"CloseReader"}));
     EXPECT_EQ(Only("CloseReader").args, (std::vector<int64_t>{1}));
     EXPECT_EQ(Panel(0), "COM5:Close");
@@ -281,15 +281,15 @@ TEST_F(FrameTest, DisconnectClosesAndShowsThePortNowChosen) {
 
 TEST_F(FrameTest, PortChoiceSwapsTheRateForTheAddress) {
     ChoosePort("TCP/IP");
-    EXPECT_EQ(Form().Label2->Caption(), "IP Address");
-    EXPECT_TRUE(Form().Edit71->Visible());
-    EXPECT_FALSE(Form().ComboBox2->Visible());
-    Form().ComboBox2->SetItemIndex(3);
+    EXPECT_EQ(form->Label2->Caption(), "IP Address");
+    EXPECT_TRUE(form->Edit71->Visible());
+    EXPECT_FALSE(form->ComboBox2->Visible());
+    form->ComboBox2->SetItemIndex(3);
     ChoosePort("COM3");
-    EXPECT_EQ(Form().Label2->Caption(), "Baud Rate");
-    EXPECT_FALSE(Form().Edit71->Visible());
-    EXPECT_TRUE(Form().ComboBox2->Visible());
-    EXPECT_EQ(Form().ComboBox2->ItemIndex(), 0);
+    EXPECT_EQ(form->Label2->Caption(), "Baud Rate");
+    EXPECT_FALSE(form->Edit71->Visible());
+    EXPECT_TRUE(form->ComboBox2->Visible());
+    EXPECT_EQ(form->ComboBox2->ItemIndex(), 0);
     EXPECT_TRUE(fake::Calls().empty());
     EXPECT_EQ(Panel(0), "COM1:Close");
 }
@@ -306,13 +306,13 @@ TEST_F(FrameTest, UpdateReaderSendsTheRateOnlyAfterAComConnect) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.connects.back());
         for (size_t i = 0; i < c.connects.size(); ++i) {
-            if (i) Form().Button2->Click();
+            if (i) form->Button2->Click();
             ChoosePort(c.connects[i]);
-            Form().Button1->Click();
+            form->Button1->Click();
         }
         fake::ClearCalls();
         const int mark = Mark();
-        Form().Button3->Click();
+        form->Button3->Click();
         const Calls expected = c.sendsRate ? Calls{"SetBaudRate", "ResetReader", "CloseReader"}
                                            : Calls{"ResetReader", "CloseReader"};
         EXPECT_EQ(fake::Names(), expected);
@@ -330,7 +330,7 @@ TEST_F(FrameTest, PortChangedWhileLinkedKeepsTheLinkKind) {
     ChoosePort("USB");
     ConnectLinked();
     ChoosePort("COM4");
-    Form().Button3->Click();
+    form->Button3->Click();
     EXPECT_EQ(fake::Names(), (Calls{"ResetReader", "CloseReader"}));
     EXPECT_EQ(Panel(0), "COM4:Close");
 }
@@ -341,7 +341,7 @@ TEST_F(FrameTest, UpdateReaderRunsEveryStepAndAnyFailureFailsIt) {
         ConnectLinked();
         fake::PushStatus(failing, 5);
         const int mark = Mark();
-        Form().Button3->Click();
+        form->Button3->Click();
         EXPECT_EQ(fake::Names(), (Calls{"SetBaudRate", "ResetReader", "CloseReader"}));
         EXPECT_EQ(MessagesSince(mark), (Calls{"Update Reader Parameter Failed !"}));
         EXPECT_EQ(LinkButtons(), NotLinked);
@@ -352,25 +352,25 @@ TEST_F(FrameTest, UpdateReaderRunsEveryStepAndAnyFailureFailsIt) {
 }
 
 TEST_F(FrameTest, QuitBeforeAnyConnectClosesHandleZero) {
-    Form().Button4->Click();
+    form->Button4->Click();
     EXPECT_EQ(fake::Names(), (Calls{"CloseReader"}));
     EXPECT_EQ(Only("CloseReader").args, (std::vector<int64_t>{0}));
-    EXPECT_FALSE(Form().isVisible());
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(FrameTest, QuitAfterDisconnectClosesTheClosedHandleAgain) {
     ConnectLinked();
-    Form().Button2->Click();
-    Form().Button4->Click();
+    form->Button2->Click();
+    form->Button4->Click();
     const auto closes = fake::CallsOf("CloseReader");
     ASSERT_EQ(closes.size(), 2u);
     EXPECT_EQ(closes[1].args, (std::vector<int64_t>{1}));
-    EXPECT_FALSE(Form().isVisible());
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(FrameTest, ClosingByTheTitleBarCallsNothing) {
     ConnectLinked();
-    Form().close();
+    form->close();
     EXPECT_TRUE(fake::Calls().empty());
 }
 

@@ -59,8 +59,8 @@ protected:
         ConfiguratorFixture::SetUp();
         ConnectLinked();
         page = std::make_unique<TestPage>();   // widgets only once the application exists
-        Form().AddPage({TForm1::TabIoParameter, PageRoutines::AnyPage, [this] { page->Query(Form().Routine()); },
-                        [this] { page->Setup(Form().Routine()); }});
+        form->AddPage({TForm1::TabIoParameter, PageRoutines::AnyPage, [this] { page->Query(form->Routine()); },
+                        [this] { page->Setup(form->Routine()); }});
         ShowPage(TForm1::TabIoParameter);
         mark = Mark();
     }
@@ -77,7 +77,7 @@ protected:
 
 TEST_F(ParaRoutineTest, SetupWritesItemsInOrderAndEndsWithOneLine) {
     page->Box->SetChecked(true);
-    Form().BitBtn4->Click();
+    form->BitBtn4->Click();
     EXPECT_EQ(Writes(), (std::vector<ParaCall>{{101, 1, {1}},
                                                {129, 1, {44}},
                                                {148, 2, {0x0F, 0xA1}},
@@ -85,7 +85,7 @@ TEST_F(ParaRoutineTest, SetupWritesItemsInOrderAndEndsWithOneLine) {
                                                {128, 1, {3}}}));
     for (const auto &c : fake::CallsOf("SetParameter")) EXPECT_EQ(c.args[0], g_ReaderHandle);
     EXPECT_EQ(Logged(), (Texts{"Setup Test Successfully !"}));
-    EXPECT_TRUE(Errors().empty());
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(ParaRoutineTest, EveryFailingItemLogsItsOwnTextInOrderAndTheRestStillRun) {
@@ -107,7 +107,7 @@ TEST_F(ParaRoutineTest, EveryFailingItemLogsItsOwnTextInOrderAndTheRestStillRun)
         fake::ClearCalls();
         for (bool fail : c.fails) fail ? FailWrite() : AnswerWrite();
         mark = Mark();
-        Form().BitBtn4->Click();
+        form->BitBtn4->Click();
         EXPECT_EQ(Writes().size(), 5u);
         EXPECT_EQ(Logged(), c.logged);
     }
@@ -118,12 +118,12 @@ TEST_F(ParaRoutineTest, ConversionErrorStopsAfterTheItemsBeforeIt) {
         SCOPED_TRACE(text);
         fake::ClearCalls();
         page->WordEdit->SetText(text);
-        const size_t errors = Errors().size();
+        const size_t shown = errors.size();
         mark = Mark();
-        Form().BitBtn4->Click();
+        form->BitBtn4->Click();
         EXPECT_EQ(Writes(), (std::vector<ParaCall>{{101, 1, {0}}, {129, 1, {44}}}));
-        ASSERT_EQ(Errors().size(), errors + 1);
-        EXPECT_EQ(Errors().back(), "'" + std::string(text) + "' is not a valid integer value");
+        ASSERT_EQ(errors.size(), shown + 1);
+        EXPECT_EQ(errors.back(), "'" + std::string(text) + "' is not a valid integer value");
         EXPECT_TRUE(Logged().empty()) << "no overall line";
     }
 }
@@ -133,7 +133,7 @@ TEST_F(ParaRoutineTest, QueryShowsReadValuesAndRunsClickRules) {
     AnswerRead({200});
     AnswerRead({0xEA, 0x60});
     AnswerRead({4});
-    Form().BitBtn3->Click();
+    form->BitBtn3->Click();
     EXPECT_EQ(Reads(), (std::vector<ParaCall>{{101, 1, {}}, {129, 1, {}}, {148, 2, {}}, {128, 1, {}}}));
     EXPECT_TRUE(page->Box->Checked());
     EXPECT_EQ(page->clicks, 1);
@@ -149,7 +149,7 @@ TEST_F(ParaRoutineTest, FailedReadLeavesItsControlsAndTheRestStillRun) {
     AnswerRead({7});
     FailRead();
     FailRead();
-    Form().BitBtn3->Click();
+    form->BitBtn3->Click();
     EXPECT_EQ(Reads().size(), 4u);
     EXPECT_FALSE(page->Box->Checked());
     EXPECT_EQ(page->clicks, 0);
@@ -164,7 +164,7 @@ TEST_F(ParaRoutineTest, SilentRoutineLogsNothingEvenWhenItemsFail) {
     FailRead();
     FailRead();
     FailRead();
-    page->Query(Form().SilentRoutine());
+    page->Query(form->SilentRoutine());
     EXPECT_EQ(Reads().size(), 4u);
     EXPECT_TRUE(Logged().empty());
 }
@@ -178,7 +178,7 @@ protected:
         ConnectLinked();
     }
     void Add(int tab, int page, const std::string &name) {
-        Form().AddPage({tab, page, [this, name] { ran.push_back("query " + name); },
+        form->AddPage({tab, page, [this, name] { ran.push_back("query " + name); },
                         [this, name] { ran.push_back("setup " + name); }});
     }
     std::vector<std::string> ran;
@@ -187,12 +187,12 @@ protected:
 // Every tab, and every page of the "RF Parameter" tab, has routines of its own: Query Para asks
 // the reader and logs.
 TEST_F(DispatchTest, EveryPageOfTheWindowRunsItsOwnRoutines) {
-    for (int tab = 0; tab < Form().PageControl1->PageCount(); ++tab)
-        for (int page = 0; page < Form().PageControl5->PageCount(); ++page) {
+    for (int tab = 0; tab < form->PageControl1->PageCount(); ++tab)
+        for (int page = 0; page < form->PageControl5->PageCount(); ++page) {
             ShowPage(tab, page);
             fake::ClearCalls();
             const int mark = Mark();
-            Form().BitBtn3->Click();
+            form->BitBtn3->Click();
             EXPECT_FALSE(fake::Calls().empty()) << "tab " << tab << " page " << page;
             EXPECT_FALSE(MessagesSince(mark).empty()) << "tab " << tab << " page " << page;
         }
@@ -220,10 +220,10 @@ TEST_F(DispatchTest, RunsTheRoutinesOfTheTabAndPageOnShowOnly) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tab * 10 + c.page);
         ShowPage(c.tab, c.page);
-        Form().PageControl2->SetActivePageIndex(c.innerPage);
+        form->PageControl2->SetActivePageIndex(c.innerPage);
         ran.clear();
-        Form().BitBtn3->Click();
-        Form().BitBtn4->Click();
+        form->BitBtn3->Click();
+        form->BitBtn4->Click();
         const std::vector<std::string> expected =
             c.name.empty() ? std::vector<std::string>{} : std::vector<std::string>{"query " + c.name, "setup " + c.name};
         EXPECT_EQ(ran, expected);
@@ -234,8 +234,8 @@ TEST_F(DispatchTest, ConversionErrorInASetupEndsTheDispatchBeforeItsReload) {
     TEdit edit;
     edit.SetText("");
     bool reloaded = false;
-    Form().AddPage({TForm1::TabRfParameter, TForm1::PageFrequency, {}, [&] {
-                        ParaRoutine r = Form().Routine();
+    form->AddPage({TForm1::TabRfParameter, TForm1::PageFrequency, {}, [&] {
+                        ParaRoutine r = form->Routine();
                         r.Write(ParaHopInterval, 30, "Setup Freq-Hopping Parameter Failed !");
                         r.Write(ParaFrequencyInterval, EditByte(&edit));
                         r.Finish("Setup Frequency Parameter Successfully !", "Setup Frequency Parameter Failed !");
@@ -243,9 +243,9 @@ TEST_F(DispatchTest, ConversionErrorInASetupEndsTheDispatchBeforeItsReload) {
                     }});
     ShowPage(TForm1::TabRfParameter, TForm1::PageFrequency);
     const int mark = Mark();
-    Form().BitBtn4->Click();
+    form->BitBtn4->Click();
     EXPECT_EQ(Writes(), (std::vector<ParaCall>{{161, 1, {30}}}));
-    EXPECT_EQ(Errors(), (Texts{"'' is not a valid integer value"}));
+    EXPECT_EQ(errors, (Texts{"'' is not a valid integer value"}));
     EXPECT_FALSE(reloaded);
     EXPECT_TRUE(MessagesSince(mark).empty());
 }
@@ -349,15 +349,15 @@ class InputRuleTest : public ConfiguratorFixture {
 protected:
     void SetUp() override {
         ConfiguratorFixture::SetUp();
-        edit = new TEdit(&Form());
+        edit = new TEdit(form.get());
         edit->SetMaxLength(3);
         edit->show();
         edit->SetFocus();
     }
-    void BindDigits() { edit->OnKeyPress = std::bind_front(&TForm1::Edit1KeyPress, &Form()); }
+    void BindDigits() { edit->OnKeyPress = std::bind_front(&TForm1::Edit1KeyPress, form.get()); }
     void BindOctet() {
         BindDigits();
-        edit->OnChange = std::bind_front(&TForm1::Edit98Change, &Form());
+        edit->OnChange = std::bind_front(&TForm1::Edit98Change, form.get());
     }
     TEdit *edit = nullptr;
 };
@@ -395,7 +395,7 @@ TEST_F(InputRuleTest, OctetClampGives255ForTooLargeOrNoNumber) {
     EXPECT_EQ(edit->Text(), "255");
     edit->SetText("-5");   // a signed comparison: below 0 stays
     EXPECT_EQ(edit->Text(), "-5");
-    EXPECT_TRUE(Errors().empty()) << "the clamp absorbs the conversion error";
+    EXPECT_TRUE(errors.empty()) << "the clamp absorbs the conversion error";
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ protected:
 TEST_F(CommPortEndToEndTest, QueryShowsTheFactorySettings) {
     ASSERT_TRUE(Connect());
     ShowPage(TForm1::TabCommunicationPort);
-    auto &f = Form();
+    auto &f = *form;
     f.Edit97->SetText("1");
     f.Edit100->SetText("9");
     f.Edit105->SetText("9");
@@ -48,10 +48,10 @@ TEST_F(CommPortEndToEndTest, AfterUpdateReaderTheReaderAnswersOnTheNewPortAndSta
     const uint16_t port = FreePort();
     ASSERT_NE(port, 0);
     ASSERT_NE(port, sim->Port());
-    Form().Edit97->SetText(QString::number(port));
-    Form().Edit3->SetText("7");
+    form->Edit97->SetText(QString::number(port));
+    form->Edit3->SetText("7");
     EXPECT_EQ(SetupPara(), "Setup Communication Parameter Successfully !");
-    Form().Button3->Click();
+    form->Button3->Click();
     ASSERT_EQ(Messages().back(), "Update Reader Parameter Successfully !");
 
     // The reader takes a moment to come back; station 7 on the new port answers once it has.
@@ -61,9 +61,9 @@ TEST_F(CommPortEndToEndTest, AfterUpdateReaderTheReaderAnswersOnTheNewPortAndSta
     for (int attempt = 0; attempt < 100 && !(linked = Connect(moved)); ++attempt) QTest::qWait(20);
     ASSERT_TRUE(linked);
     EXPECT_EQ(QueryPara(), "Query Communication Parameter Successfully !");
-    EXPECT_EQ(Form().Edit97->Text().toStdString(), std::to_string(port));
-    EXPECT_EQ(Form().Edit3->Text(), "7");
-    Form().Button2->Click();
+    EXPECT_EQ(form->Edit97->Text().toStdString(), std::to_string(port));
+    EXPECT_EQ(form->Edit3->Text(), "7");
+    form->Button2->Click();
 
     // Another station on the new port, and any station on the old one, find nobody.
     ChooseStation(1);

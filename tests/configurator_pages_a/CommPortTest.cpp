@@ -16,17 +16,17 @@ protected:
         ShowPage(TForm1::TabCommunicationPort);
     }
     Texts TcpState() {
-        auto &f = Form();
+        auto &f = *form;
         return ControlStates({f.CheckBox3, f.Edit97, f.Label33, f.Edit98, f.Edit99, f.Edit100, f.Edit101, f.Label49,
                               f.Edit102, f.Edit103, f.Edit104, f.Edit105, f.Label116, f.Edit106, f.Edit107, f.Edit108,
                               f.Edit109, f.Edit115, f.Edit116, f.Edit117, f.Edit118, f.Edit119, f.Edit120});
     }
     Texts ClientState() {
-        auto &f = Form();
+        auto &f = *form;
         return ControlStates({f.CheckBox2, f.Label118, f.Edit114, f.Label117, f.Edit112, f.Edit111, f.Edit110, f.Edit113});
     }
     Texts SerialState() {
-        auto &f = Form();
+        auto &f = *form;
         return ControlStates({f.ComboBox12, f.Edit3, f.CheckBox5, f.CheckBox6, f.RadioButton7, f.RadioButton8,
                               f.ComboBox11, f.ComboBox9, f.Edit1, f.Edit2});
     }
@@ -56,10 +56,10 @@ TEST_F(CommPortTest, StartsWithItsDefaults) {
                                  "192", "168", "1", "1", "FF", "FF", "FF", "FF", "FF", "FF"}));
     EXPECT_EQ(ClientState(), (Texts{"-", "(off)", "(off)10000", "(off)", "(off)192", "(off)168", "(off)1", "(off)100"}));
     EXPECT_EQ(SerialState(), (Texts{"0", "0", "x", "(off)-", "-", "x", "0", "9", "8", "12"}));
-    EXPECT_EQ(Form().GroupBox19->Caption(), "TCP/IP ");
-    EXPECT_EQ(Form().CheckBox6->Caption(), "Ack Tranfer");
-    for (TEdit *e : {Form().Edit97, Form().Edit114}) EXPECT_EQ(e->MaxLength(), 5);
-    for (TEdit *e : {Form().Edit98, Form().Edit113, Form().Edit115, Form().Edit120}) EXPECT_EQ(e->MaxLength(), 3);
+    EXPECT_EQ(form->GroupBox19->Caption(), "TCP/IP ");
+    EXPECT_EQ(form->CheckBox6->Caption(), "Ack Tranfer");
+    for (TEdit *e : {form->Edit97, form->Edit114}) EXPECT_EQ(e->MaxLength(), 5);
+    for (TEdit *e : {form->Edit98, form->Edit113, form->Edit115, form->Edit120}) EXPECT_EQ(e->MaxLength(), 3);
 }
 
 TEST_F(CommPortTest, SetupWritesItsItemsInOrder) {
@@ -118,7 +118,7 @@ TEST_F(CommPortTest, SetupWritesItsItemsInOrder) {
         SCOPED_TRACE(c.name);
         Fresh();
         ShowPage(TForm1::TabCommunicationPort);
-        c.arrange(Form());
+        c.arrange(*form);
         const Run run = SetupPara();
         EXPECT_EQ(run.calls, c.calls);
         EXPECT_EQ(run.logged, (Texts{"Setup Communication Parameter Successfully !"}));
@@ -126,9 +126,9 @@ TEST_F(CommPortTest, SetupWritesItsItemsInOrder) {
 }
 
 TEST_F(CommPortTest, QueryShowsTheFactorySettings) {
-    Form().Edit97->SetText("1");
-    Form().Edit3->SetText("9");
-    Form().Edit117->SetText("00");
+    form->Edit97->SetText("1");
+    form->Edit3->SetText("9");
+    form->Edit117->SetText("00");
     Answers(FactoryAnswers);
     const Run run = QueryPara();
     EXPECT_EQ(run.calls, (Texts{"get 4 1", "get 24 2", "get 6 6", "get 12 4", "get 16 4", "get 20 4", "get 3 1",
@@ -190,7 +190,7 @@ TEST_F(CommPortTest, ReadValuesOutsideTheListsAreWrittenBackAsNoChoice) {
         Answers(answers);
         QueryPara();
         EXPECT_EQ(SerialState(), c.serial);
-        EXPECT_FALSE(Form().CheckBox3->Checked());
+        EXPECT_FALSE(form->CheckBox3->Checked());
         EXPECT_EQ(SetupPara().calls, DefaultsWith(c.written));
     }
 }
@@ -201,11 +201,11 @@ TEST_F(CommPortTest, OnlyItem9ReadShowsItem9) {
     answers[13] = {};   // item 15 fails
     Answers(answers);
     EXPECT_EQ(QueryPara().logged, (Texts{"Query Wiegand Protocol Parameter Failed !", "Query Communication Parameter Failed !"}));
-    EXPECT_EQ(Form().ComboBox11->ItemIndex(), 1);
+    EXPECT_EQ(form->ComboBox11->ItemIndex(), 1);
 }
 
 TEST_F(CommPortTest, FailuresLogTheirTextsIncludingTheRepeatedOnes) {
-    Form().CheckBox2->SetChecked(true);
+    form->CheckBox2->SetChecked(true);
     for (int i = 0; i < 19; ++i) FailWrite();
     EXPECT_EQ(SetupPara().logged,
               (Texts{"Setup DHCP Parameter Failed !", "Setup Port Number Parameter Failed !",
@@ -259,19 +259,19 @@ TEST_F(CommPortTest, AnEmptyPortBoxEndsTheSetupWithTheConversionError) {
     for (const auto &c : cases) {
         Fresh();
         ShowPage(TForm1::TabCommunicationPort);
-        Form().CheckBox2->SetChecked(c.client);
-        (Form().*c.box)->SetText("");
-        const size_t errors = Errors().size();
+        form->CheckBox2->SetChecked(c.client);
+        (form.get()->*c.box)->SetText("");
+        const size_t shown = errors.size();
         const Run run = SetupPara();
         EXPECT_EQ(run.calls, c.calls);
         EXPECT_TRUE(run.logged.empty());
-        ASSERT_EQ(Errors().size(), errors + 1);
-        EXPECT_EQ(Errors().back(), "'' is not a valid integer value");
+        ASSERT_EQ(errors.size(), shown + 1);
+        EXPECT_EQ(errors.back(), "'' is not a valid integer value");
     }
 }
 
 TEST_F(CommPortTest, BoxesEnableTheirControls) {
-    auto &f = Form();
+    auto &f = *form;
     f.CheckBox3->SetChecked(true);
     const Texts tcp = TcpState();
     EXPECT_EQ(tcp[2], "(off)");
@@ -301,7 +301,7 @@ TEST_F(CommPortTest, BoxesEnableTheirControls) {
 // the client address (26).
 TEST_F(CommPortTest, ClientModeOffDisablesTheClientControlsAndSkipsTheirItems) {
     const Texts off{"-", "(off)", "(off)10000", "(off)", "(off)192", "(off)168", "(off)1", "(off)100"};
-    auto &f = Form();
+    auto &f = *form;
     f.CheckBox2->SetChecked(true);
     ASSERT_EQ(ClientState()[1], "on");
     f.CheckBox2->SetChecked(false);
@@ -325,7 +325,7 @@ TEST_F(CommPortTest, ClientModeOffDisablesTheClientControlsAndSkipsTheirItems) {
 }
 
 TEST_F(CommPortTest, TypedInputAndClamps) {
-    auto &f = Form();
+    auto &f = *form;
     struct Case {
         TEdit *edit;
         const char *text, *shown;
@@ -344,7 +344,7 @@ TEST_F(CommPortTest, TypedInputAndClamps) {
     f.Edit97->SetText("");
     Type(f.Edit97, "4x0012");
     EXPECT_EQ(f.Edit97->Text(), "40012") << "digits only, at most 5";
-    EXPECT_TRUE(Errors().empty());
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ class FrameFormatEndToEndTest : public SimWindowFixture {};
 TEST_F(FrameFormatEndToEndTest, CodesSetThenResetReadBack) {
     ASSERT_TRUE(Connect());
     ShowPage(TForm1::TabFrameFormat);
-    auto &f = Form();
+    auto &f = *form;
     f.CheckBox44->SetChecked(true);
     f.Edit79->SetText("0203");
     f.CheckBox47->SetChecked(true);
@@ -25,7 +25,7 @@ TEST_F(FrameFormatEndToEndTest, CodesSetThenResetReadBack) {
     ResetAndReconnect();
     FreshWindow();
     ShowPage(TForm1::TabFrameFormat);
-    auto &g = Form();
+    auto &g = *form;
     EXPECT_EQ(QueryPara(), "Query Output Frame Format Parameter Successfully ! ");
     // The bytes after a 2-byte code keep the factory's FF, so the code reads back as typed.
     EXPECT_EQ(g.Edit79->Text(), "0203");
@@ -41,8 +41,8 @@ TEST_F(FrameFormatEndToEndTest, NoCodeReachesTheStartFrequency) {
     uint8_t before[2] = {};
     ASSERT_EQ(GetParameter(g_ReaderHandle, 80, 2, before), READER_OK);
     // Longer than a code by other means than typing: the setup still writes 4 bytes.
-    Form().Edit79->SetText("111111111111");
-    Form().Edit80->SetText("222222222222");
+    form->Edit79->SetText("111111111111");
+    form->Edit80->SetText("222222222222");
     EXPECT_EQ(SetupPara(), "Setup Output Frame Format Parameter Successfully !");
     uint8_t codes[8] = {}, after[2] = {};
     ASSERT_EQ(GetParameter(g_ReaderHandle, 72, 8, codes), READER_OK);

@@ -14,13 +14,13 @@ protected:
         ShowPage(TForm1::TabFrameFormat);
     }
     Texts OutputState() {
-        auto &f = Form();
+        auto &f = *form;
         return ControlStates({f.RadioButton1, f.RadioButton2, f.Label14, f.Edit78, f.Label110, f.CheckBox4,
                               f.CheckBox31, f.CheckBox32, f.CheckBox33, f.CheckBox34, f.CheckBox41, f.CheckBox42,
                               f.CheckBox43});
     }
     Texts FrameState() {
-        auto &f = Form();
+        auto &f = *form;
         return ControlStates({f.RadioButton6, f.RadioButton10, f.CheckBox44, f.Label111, f.Edit79, f.CheckBox45,
                               f.CheckBox46, f.Label113, f.ComboBox8, f.Label120, f.ComboBox10, f.CheckBox47,
                               f.Label112, f.Edit80});
@@ -33,12 +33,12 @@ TEST_F(FrameFormatTest, StartsWithItsDefaults) {
     EXPECT_EQ(OutputState(), (Texts{"x", "-", "(off)", "(off)20", "(off)", "-", "-", "-", "-", "-", "-", "-", "-"}));
     EXPECT_EQ(FrameState(),
               (Texts{"x", "-", "-", "(off)", "(off)", "x", "x", "on", "7", "on", "0", "-", "(off)", "(off)"}));
-    EXPECT_EQ(Form().Label14->Caption(), "Interval：");
-    EXPECT_EQ(Form().Label111->Caption(), "Code：");
-    EXPECT_EQ(Form().Label113->Caption(), "Length：");
-    EXPECT_EQ(Form().Label120->Caption(), "Start：");
-    EXPECT_EQ(Form().Edit79->MaxLength(), 8);
-    EXPECT_EQ(Form().Edit80->MaxLength(), 8);
+    EXPECT_EQ(form->Label14->Caption(), "Interval：");
+    EXPECT_EQ(form->Label111->Caption(), "Code：");
+    EXPECT_EQ(form->Label113->Caption(), "Length：");
+    EXPECT_EQ(form->Label120->Caption(), "Start：");
+    EXPECT_EQ(form->Edit79->MaxLength(), 8);
+    EXPECT_EQ(form->Edit80->MaxLength(), 8);
 }
 
 TEST_F(FrameFormatTest, SetupWritesItsStepsInOrder) {
@@ -93,7 +93,7 @@ TEST_F(FrameFormatTest, SetupWritesItsStepsInOrder) {
         SCOPED_TRACE(c.name);
         Fresh();
         ShowPage(TForm1::TabFrameFormat);
-        c.arrange(Form());
+        c.arrange(*form);
         const Run run = SetupPara();
         EXPECT_EQ(run.calls, c.calls);
         EXPECT_EQ(run.logged, (Texts{"Setup Output Frame Format Parameter Successfully !"}));
@@ -126,8 +126,8 @@ TEST_F(FrameFormatTest, QueryShowsTheReadValues) {
         SCOPED_TRACE(c.name);
         Fresh();
         ShowPage(TForm1::TabFrameFormat);
-        Form().Edit79->SetText("99");
-        Form().Edit80->SetText("99");
+        form->Edit79->SetText("99");
+        form->Edit80->SetText("99");
         Answers(c.answers);
         const Run run = QueryPara();
         EXPECT_EQ(run.calls, AllReads);
@@ -155,8 +155,8 @@ TEST_F(FrameFormatTest, AWindowReadOutsideTheListsIsWrittenBackAsNoChoice) {
 }
 
 TEST_F(FrameFormatTest, FailuresLogTheirTextsWithTheirTrailingBlanks) {
-    Form().Edit79->SetText("01");
-    Form().Edit80->SetText("02");
+    form->Edit79->SetText("01");
+    form->Edit80->SetText("02");
     for (int i = 0; i < 8; ++i) FailWrite();
     EXPECT_EQ(SetupPara().logged,
               (Texts{"Setup Output Mode Parameter Failed !", "Setup Output Interval Parameter Failed !",
@@ -179,16 +179,16 @@ TEST_F(FrameFormatTest, FailuresLogTheirTextsWithTheirTrailingBlanks) {
 
 TEST_F(FrameFormatTest, AnIntervalThatDoesNotConvertEndsTheSetupAfterTheMode) {
     // The change rule keeps the box numeric; without it the box can hold any text.
-    Form().Edit78->OnChange = nullptr;
-    Form().Edit78->SetText("");
+    form->Edit78->OnChange = nullptr;
+    form->Edit78->SetText("");
     const Run run = SetupPara();
     EXPECT_EQ(run.calls, (Texts{"set 68 00"}));
     EXPECT_TRUE(run.logged.empty());
-    EXPECT_EQ(Errors(), (Texts{"'' is not a valid integer value"}));
+    EXPECT_EQ(errors, (Texts{"'' is not a valid integer value"}));
 }
 
 TEST_F(FrameFormatTest, BoxesEnableTheirControls) {
-    auto &f = Form();
+    auto &f = *form;
     f.RadioButton2->SetChecked(true);
     f.CheckBox44->SetChecked(true);
     f.CheckBox47->SetChecked(true);
@@ -206,7 +206,7 @@ TEST_F(FrameFormatTest, BoxesEnableTheirControls) {
 }
 
 TEST_F(FrameFormatTest, TypedInput) {
-    auto &f = Form();
+    auto &f = *form;
     f.RadioButton2->SetChecked(true);
     f.Edit78->SetFocus();
     f.Edit78->SelectAll();
@@ -229,7 +229,7 @@ TEST_F(FrameFormatTest, TypedInput) {
     f.Edit79->SetText("");
     Type(f.Edit79, "123456789");
     EXPECT_EQ(f.Edit79->Text(), "12345678");
-    EXPECT_TRUE(Errors().empty());
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ protected:
         button->Click();
         return {CallTexts(), MessagesSince(mark)};
     }
-    Run SetupPara() { return Click(Form().BitBtn4); }
-    Run QueryPara() { return Click(Form().BitBtn3); }
+    Run SetupPara() { return Click(form->BitBtn4); }
+    Run QueryPara() { return Click(form->BitBtn3); }
 
     // Answers the next reads in order, failing those given as empty.
     static void Answers(const std::vector<std::vector<uint8_t>> &answers) {

@@ -11,13 +11,13 @@ class ReaderEndToEndTest : public SimWindowFixture {
 protected:
     void ShowInner(int page) {
         ShowPage(TForm1::TabReader);
-        Form().PageControl2->SetActivePageIndex(page);
+        form->PageControl2->SetActivePageIndex(page);
     }
 };
 
 TEST_F(ReaderEndToEndTest, FirstQueryShowsTheFactoryValues) {
     ASSERT_TRUE(Connect());
-    auto &f = Form();
+    auto &f = *form;
     // Away from the factory values first, so that the query has to bring each one back.
     ShowInner(TForm1::PageWorkMode);
     f.RadioButton5->SetChecked(true);
@@ -43,7 +43,7 @@ TEST_F(ReaderEndToEndTest, FirstQueryShowsTheFactoryValues) {
 
 TEST_F(ReaderEndToEndTest, EachPageSetThenResetReadsBackTheSame) {
     ASSERT_TRUE(Connect());
-    auto &f = Form();
+    auto &f = *form;
     ShowInner(TForm1::PageWorkMode);
     f.RadioButton5->SetChecked(true);
     f.Edit7->SetText("25");
@@ -67,7 +67,7 @@ TEST_F(ReaderEndToEndTest, EachPageSetThenResetReadsBackTheSame) {
 
     ResetAndReconnect();
     FreshWindow();
-    auto &g = Form();
+    auto &g = *form;
     ShowInner(TForm1::PageWorkMode);
     EXPECT_EQ(QueryPara(), "Query Reader Parameter Successfully !");
     EXPECT_EQ(WorkModeState(g), workMode);

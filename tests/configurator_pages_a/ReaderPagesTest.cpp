@@ -12,10 +12,10 @@ class ReaderTabTest : public PagesFixture {
 protected:
     void ShowInner(int page) {
         ShowPage(TForm1::TabReader);
-        Form().PageControl2->SetActivePageIndex(page);
+        form->PageControl2->SetActivePageIndex(page);
     }
-    Texts WorkModeState() { return ::WorkModeState(Form()); }
-    Texts OtherFunctionState() { return ::OtherFunctionState(Form()); }
+    Texts WorkModeState() { return ::WorkModeState(*form); }
+    Texts OtherFunctionState() { return ::OtherFunctionState(*form); }
 };
 
 // ---- Work Mode
@@ -23,12 +23,12 @@ protected:
 TEST_F(ReaderTabTest, WorkModeStartsWithItsDefaults) {
     EXPECT_EQ(WorkModeState(), (Texts{"x", "-", "-", "10", "x", "x", "8", "(off)1", "(off)1", "(off)1", "(off)1",
                                       "(off)10"}));
-    EXPECT_EQ(Form().RadioButton3->Tag(), 1);
-    EXPECT_EQ(Form().RadioButton4->Tag(), 2);
-    EXPECT_EQ(Form().RadioButton5->Tag(), 3);
-    EXPECT_EQ(Form().ComboBox4->Items()->Strings(0), "ON");
-    EXPECT_EQ(Form().RadioButton3->Caption(), "Master-Slave Mode");
-    EXPECT_EQ(Form().CheckBox7->Caption(), "ID Pre-Compare");
+    EXPECT_EQ(form->RadioButton3->Tag(), 1);
+    EXPECT_EQ(form->RadioButton4->Tag(), 2);
+    EXPECT_EQ(form->RadioButton5->Tag(), 3);
+    EXPECT_EQ(form->ComboBox4->Items()->Strings(0), "ON");
+    EXPECT_EQ(form->RadioButton3->Caption(), "Master-Slave Mode");
+    EXPECT_EQ(form->CheckBox7->Caption(), "ID Pre-Compare");
 }
 
 TEST_F(ReaderTabTest, WorkModeSetupWritesItsItemsInOrder) {
@@ -69,7 +69,7 @@ TEST_F(ReaderTabTest, WorkModeSetupWritesItsItemsInOrder) {
         SCOPED_TRACE(c.name);
         Fresh();
         ShowInner(TForm1::PageWorkMode);
-        c.arrange(Form());
+        c.arrange(*form);
         const Run run = SetupPara();
         EXPECT_EQ(run.calls, c.calls);
         EXPECT_EQ(run.logged, (Texts{"Setup Reader Parameter Successfully !"}));
@@ -147,23 +147,23 @@ TEST_F(ReaderTabTest, WorkModeFailuresLogEachItemsTextThenTheOverallLine) {
     const Run run = QueryPara();
     EXPECT_EQ(run.calls.size(), 7u);
     EXPECT_EQ(run.logged, (Texts{"Query Timer Interval Parameter Failed !", "Query Reader Parameter Failed !"}));
-    EXPECT_TRUE(Form().RadioButton4->Checked());
+    EXPECT_TRUE(form->RadioButton4->Checked());
 }
 
 TEST_F(ReaderTabTest, ANumberThatDoesNotConvertEndsTheSetupAfterTheItemsBeforeIt) {
     // The change rules keep these boxes numeric; without its rule a box can hold any text.
     ShowInner(TForm1::PageWorkMode);
-    Form().Edit4->OnChange = nullptr;
-    Form().Edit4->SetText("");
+    form->Edit4->OnChange = nullptr;
+    form->Edit4->SetText("");
     const Run run = SetupPara();
     EXPECT_EQ(run.calls,
               (Texts{"set 128 01", "set 129 0A", "set 141 01", "set 147 01", "set 148 0008", "set 145 00"}));
     EXPECT_TRUE(run.logged.empty()) << "no overall line";
-    EXPECT_EQ(Errors(), (Texts{"'' is not a valid integer value"}));
+    EXPECT_EQ(errors, (Texts{"'' is not a valid integer value"}));
 }
 
 TEST_F(ReaderTabTest, ModeButtonsEnableTheTriggersByTheirTag) {
-    auto &f = Form();
+    auto &f = *form;
     f.RadioButton5->SetChecked(true);
     EXPECT_EQ(WorkModeState(), (Texts{"-", "-", "x", "10", "x", "x", "8", "1", "1", "1", "1", "10"}));
     f.RadioButton4->SetChecked(true);
@@ -183,7 +183,7 @@ TEST_F(ReaderTabTest, ModeButtonsEnableTheTriggersByTheirTag) {
 }
 
 TEST_F(ReaderTabTest, NumberBoxesPutTheirFallbackBackAtOnce) {
-    auto &f = Form();
+    auto &f = *form;
     struct Case {
         TEdit *edit;
         const char *text;
@@ -207,17 +207,17 @@ TEST_F(ReaderTabTest, NumberBoxesPutTheirFallbackBackAtOnce) {
     EXPECT_EQ(f.Edit7->Text(), "255");
     Backspace(f.Edit7, 3);
     EXPECT_EQ(f.Edit7->Text(), "10");
-    EXPECT_TRUE(Errors().empty());
+    EXPECT_TRUE(errors.empty());
 }
 
 // ---- Other Function
 
 TEST_F(ReaderTabTest, OtherFunctionStartsWithItsDefaults) {
     EXPECT_EQ(OtherFunctionState(), (Texts{"-", "(off)5", "(off)", "-", "(off)65535", "(off)", "0", "0"}));
-    EXPECT_EQ(Form().Edit6->MaxLength(), 12);
-    EXPECT_EQ(Form().Edit72->MaxLength(), 5);
-    EXPECT_EQ(Form().RadioGroup2->ItemList(), (QStringList{"Single Tag", "Multiple Tag"}));
-    EXPECT_EQ(Form().RadioGroup5->ItemList(), (QStringList{"Host", "Self"}));
+    EXPECT_EQ(form->Edit6->MaxLength(), 12);
+    EXPECT_EQ(form->Edit72->MaxLength(), 5);
+    EXPECT_EQ(form->RadioGroup2->ItemList(), (QStringList{"Single Tag", "Multiple Tag"}));
+    EXPECT_EQ(form->RadioGroup5->ItemList(), (QStringList{"Host", "Self"}));
 }
 
 TEST_F(ReaderTabTest, OtherFunctionSetupWritesItsItemsInOrder) {
@@ -266,7 +266,7 @@ TEST_F(ReaderTabTest, OtherFunctionSetupWritesItsItemsInOrder) {
         SCOPED_TRACE(c.name);
         Fresh();
         ShowInner(TForm1::PageOtherFunction);
-        c.arrange(Form());
+        c.arrange(*form);
         const Run run = SetupPara();
         EXPECT_EQ(run.calls, c.calls);
         EXPECT_EQ(run.logged, (Texts{"Setup Reader Parameter Successfully !"}));
@@ -294,7 +294,7 @@ TEST_F(ReaderTabTest, OtherFunctionQueryShowsTheReadValues) {
         SCOPED_TRACE(c.name);
         Fresh();
         ShowInner(TForm1::PageOtherFunction);
-        Form().Edit6->SetText("FFFF");
+        form->Edit6->SetText("FFFF");
         Answers(c.answers);
         const Run run = QueryPara();
         EXPECT_EQ(run.calls,
@@ -313,9 +313,9 @@ TEST_F(ReaderTabTest, NoLengthAndNoModeReadAreWrittenBackAsNone) {
 
 TEST_F(ReaderTabTest, OtherFunctionFailuresLogTheirOwnTexts) {
     ShowInner(TForm1::PageOtherFunction);
-    Form().CheckBox65->SetChecked(true);
-    Form().CheckBox66->SetChecked(true);
-    Form().Edit6->SetText("12");
+    form->CheckBox65->SetChecked(true);
+    form->CheckBox66->SetChecked(true);
+    form->Edit6->SetText("12");
     for (int i = 0; i < 3; ++i) FailWrite();
     fake::PushStatus("SetOLEnable", 1);
     for (int i = 0; i < 3; ++i) FailWrite();
@@ -335,7 +335,7 @@ TEST_F(ReaderTabTest, OtherFunctionFailuresLogTheirOwnTexts) {
 }
 
 TEST_F(ReaderTabTest, OtherFunctionBoxesEnableTheirControls) {
-    auto &f = Form();
+    auto &f = *form;
     f.CheckBox65->SetChecked(true);
     f.CheckBox66->SetChecked(true);
     EXPECT_EQ(OtherFunctionState(), (Texts{"x", "5", "", "x", "65535", "on", "0", "0"}));
@@ -345,7 +345,7 @@ TEST_F(ReaderTabTest, OtherFunctionBoxesEnableTheirControls) {
 }
 
 TEST_F(ReaderTabTest, HexBoxTakesHexDigitsInUpperCaseAndNothingElse) {
-    auto &f = Form();
+    auto &f = *form;
     ShowInner(TForm1::PageOtherFunction);
     f.CheckBox65->SetChecked(true);
     f.Edit6->SetFocus();

@@ -13,10 +13,10 @@ TEST_F(FrequencyLocaleTest, ChannelTextsUseTheLocalesDecimalSeparator) {
          std::vector<std::vector<uint8_t>>{{0x17, 0x70}, {20}, {3}, {30}, {0}, {0xFF, 0, 0, 0, 0, 0, 0}})
         AnswerRead(answer);
     ConnectLinked();
-    ASSERT_EQ(Form().ComboBox13->Items()->Count(), 3);
-    EXPECT_EQ(Form().ComboBox13->Items()->Strings(0), "1----920 MHz");
-    EXPECT_EQ(Form().ComboBox13->Items()->Strings(1), "2----920,2 MHz");
-    EXPECT_EQ(Form().ComboBox13->Items()->Strings(2), "3----920,4 MHz");
+    ASSERT_EQ(form->ComboBox13->Items()->Count(), 3);
+    EXPECT_EQ(form->ComboBox13->Items()->Strings(0), "1----920 MHz");
+    EXPECT_EQ(form->ComboBox13->Items()->Strings(1), "2----920,2 MHz");
+    EXPECT_EQ(form->ComboBox13->Items()->Strings(2), "3----920,4 MHz");
 }
 
 }  // namespace

@@ -37,13 +37,13 @@ protected:
         button->Click();
         return MessagesSince(mark);
     }
-    Texts SetupPara() { return Press(Form().BitBtn4); }
-    Texts QueryPara() { return Press(Form().BitBtn3); }
+    Texts SetupPara() { return Press(form->BitBtn4); }
+    Texts QueryPara() { return Press(form->BitBtn3); }
 
     std::vector<int> CheckedEntries() {
         std::vector<int> on;
-        for (int i = 0; i < Form().CheckListBox1->Count(); ++i)
-            if (Form().CheckListBox1->Checked(i)) on.push_back(i + 1);
+        for (int i = 0; i < form->CheckListBox1->Count(); ++i)
+            if (form->CheckListBox1->Checked(i)) on.push_back(i + 1);
         return on;
     }
     static std::vector<uint32_t> Addresses(const Calls &calls) {
@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(FrequencyPageTest, StartState) {
-    TForm1 &f = Form();
+    TForm1 &f = *form;
     EXPECT_EQ(f.CheckBox1->Caption(), "Must Setting");
     EXPECT_FALSE(f.CheckBox1->Checked());
     const std::vector<std::pair<TEdit *, QString>> edits{{f.Edit75, "92000"}, {f.Edit76, "20"}, {f.Edit77, "20"}};
@@ -105,21 +105,21 @@ TEST_F(FrequencyPageTest, ConnectReloadsThePageThenReadsThePlanAgain) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Form().Button2->Click();
+        form->Button2->Click();
         fake::ClearCalls();
         AnswerReload(c.plan);
         const int mark = Mark();
-        Form().Button1->Click();
+        form->Button1->Click();
         EXPECT_EQ(Addresses(Reads()), c.reads);
         const auto calls = fake::Calls();
         ASSERT_GE(calls.size(), 2u);
         EXPECT_EQ(calls[calls.size() - c.reads.size() - 1].fn, "GetSdkVersion") << "after the two version lines";
         const Texts logged = MessagesSince(mark);
         ASSERT_EQ(logged.size(), 3u) << "no line of the reload or the probe";
-        EXPECT_EQ(Form().ComboBox13->Items()->Count(), 20);
+        EXPECT_EQ(form->ComboBox13->Items()->Count(), 20);
     }
-    EXPECT_TRUE(Form().RadioButton11->Checked());
-    EXPECT_EQ(Form().ComboBox13->ItemIndex(), 3);
+    EXPECT_TRUE(form->RadioButton11->Checked());
+    EXPECT_EQ(form->ComboBox13->ItemIndex(), 3);
 }
 
 TEST_F(FrequencyPageTest, ConnectLogsEachFailedProbeAndAFailedConnectReadsNothing) {
@@ -130,33 +130,33 @@ TEST_F(FrequencyPageTest, ConnectLogsEachFailedProbeAndAFailedConnectReadsNothin
     AnswerRead({20});
     FailRead();
     const int mark = Mark();
-    Form().Button1->Click();
+    form->Button1->Click();
     const Texts logged = MessagesSince(mark);
     ASSERT_EQ(logged.size(), 5u);
     EXPECT_EQ(logged[3], "Query Start Frequency Parameter Failed !");
     EXPECT_EQ(logged[4], "Query Frequency Points Parameter Failed !");
-    EXPECT_EQ(Form().ComboBox13->Items()->Count(), 50) << "the points read failed: the lists stay";
+    EXPECT_EQ(form->ComboBox13->Items()->Count(), 50) << "the points read failed: the lists stay";
 
-    Form().Button2->Click();
+    form->Button2->Click();
     fake::ClearCalls();
     fake::PushStatus("OpenReader", 1);
-    Form().Button1->Click();
+    form->Button1->Click();
     EXPECT_TRUE(Reads().empty());
 }
 
 TEST_F(FrequencyPageTest, ConversionErrorInTheReloadEndsConnect) {
-    Form().Edit76->SetText("");
+    form->Edit76->SetText("");
     Plan p;
     p.interval = {};   // the edit keeps its empty text, and the rebuild cannot convert it
     AnswerReload(p);
     const int mark = Mark();
-    Form().Button1->Click();
-    EXPECT_EQ(Errors(), (Texts{"'' is not a valid integer value"}));
+    form->Button1->Click();
+    EXPECT_EQ(errors, (Texts{"'' is not a valid integer value"}));
     EXPECT_EQ(Addresses(Reads()), (std::vector<uint32_t>{80, 82, 83})) << "neither the rest nor the probe";
     EXPECT_EQ(MessagesSince(mark).size(), 3u);
-    EXPECT_EQ(Form().CheckListBox1->Count(), 1) << "the lists stay partly built";
-    EXPECT_EQ(Form().ComboBox13->Items()->Count(), 0);
-    EXPECT_TRUE(Form().Button2->isEnabled()) << "the link stays open";
+    EXPECT_EQ(form->CheckListBox1->Count(), 1) << "the lists stay partly built";
+    EXPECT_EQ(form->ComboBox13->Items()->Count(), 0);
+    EXPECT_TRUE(form->Button2->isEnabled()) << "the link stays open";
 }
 
 TEST_F(FrequencyPageTest, SetupWritesInOrderThenReloads) {
@@ -177,16 +177,16 @@ TEST_F(FrequencyPageTest, SetupWritesInOrderThenReloads) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Form().Button2->Click();
+        form->Button2->Click();
         Plan fixed;
         fixed.fixed = {1};
         ConnectTo(fixed);   // a fixed channel: nothing checked, neither radio touched later
-        Form().RadioButton11->SetChecked(false);
-        Form().CheckBox1->SetChecked(c.must);
-        if (c.radio == 11) Form().RadioButton11->SetChecked(true);
-        if (c.radio == 12) Form().RadioButton12->SetChecked(true);
-        Form().ComboBox13->SetItemIndex(c.fixedIndex);
-        for (int n : c.checked) Form().CheckListBox1->SetChecked(n - 1, true);
+        form->RadioButton11->SetChecked(false);
+        form->CheckBox1->SetChecked(c.must);
+        if (c.radio == 11) form->RadioButton11->SetChecked(true);
+        if (c.radio == 12) form->RadioButton12->SetChecked(true);
+        form->ComboBox13->SetItemIndex(c.fixedIndex);
+        for (int n : c.checked) form->CheckListBox1->SetChecked(n - 1, true);
         for (size_t i = 0; i < c.writes.size(); ++i) AnswerWrite();
         AnswerReload(Plan{});
         EXPECT_EQ(SetupPara(), (Texts{"Setup Frequency Parameter Successfully !"}));
@@ -209,12 +209,12 @@ TEST_F(FrequencyPageTest, SetupFailuresAndAConversionError) {
     AnswerReload(Plan{});
     EXPECT_EQ(SetupPara(), (Texts{"Setup Frequency Parameter Failed !"}));
 
-    Form().CheckBox1->SetChecked(true);
-    Form().Edit77->SetText("");
+    form->CheckBox1->SetChecked(true);
+    form->Edit77->SetText("");
     EXPECT_TRUE(SetupPara().empty());
     EXPECT_EQ(Writes(), (Calls{{80, 2, {0x17, 0x70}}, {82, 1, {20}}}));
     EXPECT_TRUE(Reads().empty()) << "no reload after the error";
-    EXPECT_EQ(Errors(), (Texts{"'' is not a valid integer value"}));
+    EXPECT_EQ(errors, (Texts{"'' is not a valid integer value"}));
 }
 
 TEST_F(FrequencyPageTest, QueryReadsThePlanAndTheChannelChoice) {
@@ -258,19 +258,19 @@ TEST_F(FrequencyPageTest, QueryReadsThePlanAndTheChannelChoice) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         // "Fixed" by a click, then no radio checked: the click rule's state, neither mode chosen.
-        Form().RadioButton11->SetChecked(true);
-        Form().RadioButton11->SetChecked(false);
-        Form().TrackBar14->SetPosition(30);
+        form->RadioButton11->SetChecked(true);
+        form->RadioButton11->SetChecked(false);
+        form->TrackBar14->SetPosition(30);
         AnswerReload(c.plan);
         EXPECT_EQ(QueryPara(), c.logged);
         EXPECT_EQ(Addresses(Reads()), c.reads);
-        EXPECT_EQ(Form().RadioButton12->Checked(), c.hopping);
-        EXPECT_EQ(Form().CheckListBox1->isEnabled(), c.hopping) << "the radio's click rule ran";
-        EXPECT_EQ(Form().ComboBox13->isEnabled(), c.comboEnabled);
-        EXPECT_EQ(Form().ComboBox13->ItemIndex(), c.fixedIndex);
+        EXPECT_EQ(form->RadioButton12->Checked(), c.hopping);
+        EXPECT_EQ(form->CheckListBox1->isEnabled(), c.hopping) << "the radio's click rule ran";
+        EXPECT_EQ(form->ComboBox13->isEnabled(), c.comboEnabled);
+        EXPECT_EQ(form->ComboBox13->ItemIndex(), c.fixedIndex);
         EXPECT_EQ(CheckedEntries(), c.checked);
-        EXPECT_EQ(Form().TrackBar14->Position(), c.position);
-        EXPECT_EQ(Form().Edit16->Text(), QString::number(c.position * 10));
+        EXPECT_EQ(form->TrackBar14->Position(), c.position);
+        EXPECT_EQ(form->Edit16->Text(), QString::number(c.position * 10));
     }
 }
 
@@ -278,23 +278,23 @@ TEST_F(FrequencyPageTest, QueryReadsThePlanAndTheChannelChoice) {
 // the same: the fixed-channel list goes back to its first entry, whether it was rebuilt or kept.
 TEST_F(FrequencyPageTest, HoppingReadWhileCheckedStillRunsItsClickRule) {
     ConnectTo();   // hopping
-    ASSERT_TRUE(Form().RadioButton12->Checked());
+    ASSERT_TRUE(form->RadioButton12->Checked());
     Plan kept;
     kept.points = {};
     for (const Plan &p : {Plan{}, kept}) {
         SCOPED_TRACE(p.points.empty() ? "lists kept" : "lists rebuilt");
-        Form().ComboBox13->SetItemIndex(7);
+        form->ComboBox13->SetItemIndex(7);
         AnswerReload(p);
         QueryPara();
-        EXPECT_TRUE(Form().RadioButton12->Checked());
-        EXPECT_FALSE(Form().ComboBox13->isEnabled());
-        EXPECT_EQ(Form().ComboBox13->ItemIndex(), 0);
+        EXPECT_TRUE(form->RadioButton12->Checked());
+        EXPECT_FALSE(form->ComboBox13->isEnabled());
+        EXPECT_EQ(form->ComboBox13->ItemIndex(), 0);
     }
 }
 
 // A right click on the hop set list pops its menu up.
 TEST_F(FrequencyPageTest, RightClickOnTheListPopsItsMenu) {
-    TForm1 &f = Form();
+    TForm1 &f = *form;
     ShowPage(TForm1::TabRfParameter, TForm1::PageFrequency);
     QWidget *area = f.CheckListBox1->viewport();
     ASSERT_TRUE(area->isVisible());
@@ -310,7 +310,7 @@ TEST_F(FrequencyPageTest, RightClickOnTheListPopsItsMenu) {
 
 TEST_F(FrequencyPageTest, FailedPointsReadKeepsTheListsAndTheirMarks) {
     ConnectTo();   // 20 channels, all hopped over
-    Form().CheckListBox1->SetChecked(0, false);
+    form->CheckListBox1->SetChecked(0, false);
     Plan p;
     p.start = {0x00, 0x00};
     p.points = {};
@@ -318,9 +318,9 @@ TEST_F(FrequencyPageTest, FailedPointsReadKeepsTheListsAndTheirMarks) {
     AnswerReload(p);
     EXPECT_EQ(QueryPara(), (Texts{"Query Frequency Parameter Failed !"}));
     EXPECT_EQ(Addresses(Reads()), (std::vector<uint32_t>{80, 82, 83, 161, 160, 162}));
-    EXPECT_EQ(Form().Edit75->Text(), "86000");
-    ASSERT_EQ(Form().ComboBox13->Items()->Count(), 20);
-    EXPECT_EQ(Form().ComboBox13->Items()->Strings(0), "1----920 MHz") << "not rebuilt from the new start";
+    EXPECT_EQ(form->Edit75->Text(), "86000");
+    ASSERT_EQ(form->ComboBox13->Items()->Count(), 20);
+    EXPECT_EQ(form->ComboBox13->Items()->Strings(0), "1----920 MHz") << "not rebuilt from the new start";
     EXPECT_EQ(CheckedEntries(), (std::vector<int>{2})) << "the read set applies to the kept list";
 }
 
@@ -329,18 +329,18 @@ TEST_F(FrequencyPageTest, TheHopSetHoldsFiftySixChannelsOfAPlanOf255) {
     p.points = {255};
     p.hopSet = Bytes(7, 0xFF);
     ConnectTo(p);
-    TCheckListBox *list = Form().CheckListBox1;
+    TCheckListBox *list = form->CheckListBox1;
     ASSERT_EQ(list->Count(), 255);
-    ASSERT_EQ(Form().ComboBox13->Items()->Count(), 255);
+    ASSERT_EQ(form->ComboBox13->Items()->Count(), 255);
     EXPECT_EQ(list->Items()->Strings(254), "Freq 255");
-    EXPECT_EQ(Form().ComboBox13->Items()->Strings(254), "255----970.8 MHz");
+    EXPECT_EQ(form->ComboBox13->Items()->Strings(254), "255----970.8 MHz");
     EXPECT_EQ(CheckedEntries().size(), 56u);
     EXPECT_TRUE(list->Checked(55));
     EXPECT_TRUE(list->ItemEnabled(55));
     EXPECT_FALSE(list->ItemEnabled(56)) << "entries past the set cannot be checked";
     EXPECT_FALSE(list->ItemEnabled(254));
 
-    Form().SelectAll->Click();
+    form->SelectAll->Click();
     EXPECT_FALSE(list->Checked(56));
     list->SetChecked(200, true);   // even a mark put there by other means has no bit
     AnswerWrite();
@@ -351,8 +351,8 @@ TEST_F(FrequencyPageTest, TheHopSetHoldsFiftySixChannelsOfAPlanOf255) {
     EXPECT_EQ(Writes().at(1), (ParaCall{162, 7, Bytes(7, 0xFF)}));
 
     // Any of the 255 can still be the fixed channel.
-    Form().RadioButton11->SetChecked(true);
-    Form().ComboBox13->SetItemIndex(199);
+    form->RadioButton11->SetChecked(true);
+    form->ComboBox13->SetItemIndex(199);
     SetupPara();
     EXPECT_EQ(Writes().back(), (ParaCall{160, 1, {200}}));
 }
@@ -362,9 +362,9 @@ TEST_F(FrequencyPageTest, NoPointsEmptyBothLists) {
     p.points = {0};
     p.hopSet = Bytes(7, 0xFF);
     ConnectTo(p);
-    EXPECT_EQ(Form().CheckListBox1->Count(), 0);
-    EXPECT_EQ(Form().ComboBox13->Items()->Count(), 0);
-    EXPECT_EQ(Form().ComboBox13->ItemIndex(), -1);
+    EXPECT_EQ(form->CheckListBox1->Count(), 0);
+    EXPECT_EQ(form->ComboBox13->Items()->Count(), 0);
+    EXPECT_EQ(form->ComboBox13->ItemIndex(), -1);
     SetupPara();
     EXPECT_EQ(Writes().at(1), (ParaCall{162, 7, Bytes(7, 0)}));
 }
@@ -393,14 +393,14 @@ TEST_F(FrequencyPageTest, ChannelTextsFollowTheEditsAtEachEntry) {
         AnswerReload(c.plan);
         QueryPara();
         for (const auto &[n, text] : c.entries) {
-            EXPECT_EQ(Form().ComboBox13->Items()->Strings(n - 1).toStdString(), text);
-            EXPECT_EQ(Form().CheckListBox1->Items()->Strings(n - 1).toStdString(), "Freq " + std::to_string(n));
+            EXPECT_EQ(form->ComboBox13->Items()->Strings(n - 1).toStdString(), text);
+            EXPECT_EQ(form->CheckListBox1->Items()->Strings(n - 1).toStdString(), "Freq " + std::to_string(n));
         }
     }
 }
 
 TEST_F(FrequencyPageTest, ControlRules) {
-    TForm1 &f = Form();
+    TForm1 &f = *form;
     ShowPage(TForm1::TabRfParameter, TForm1::PageFrequency);
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
@@ -426,7 +426,7 @@ TEST_F(FrequencyPageTest, ControlRules) {
     f.Edit75->SetFocus();
     f.Edit75->SetText("");
     f.Edit76->SetFocus();
-    EXPECT_EQ(Errors(), (Texts{"'' is not a valid integer value"}));
+    EXPECT_EQ(errors, (Texts{"'' is not a valid integer value"}));
     EXPECT_EQ(f.Edit75->Text(), "");
 
     // Fixed, then Hopping, then Fixed again: the combo always goes back to its first entry.

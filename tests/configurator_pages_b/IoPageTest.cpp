@@ -22,12 +22,12 @@ protected:
         button->Click();
         return MessagesSince(mark);
     }
-    Texts SetupPara() { return Press(Form().BitBtn4); }
-    Texts QueryPara() { return Press(Form().BitBtn3); }
+    Texts SetupPara() { return Press(form->BitBtn4); }
+    Texts QueryPara() { return Press(form->BitBtn3); }
 
     // The controls the mismatch check enables, in the rule's order.
     std::vector<QWidget *> IdGroup() {
-        TForm1 &f = Form();
+        TForm1 &f = *form;
         return {f.Label130, f.Edit86, f.Label131, f.CheckBox53, f.CheckBox54, f.CheckBox60, f.CheckBox61,
                 f.RadioButton14, f.RadioButton15};
     }
@@ -36,7 +36,7 @@ protected:
             if (w->isEnabled() != on) return false;
         return true;
     }
-    std::array<TCheckBox *, 4> IdRelays() { return {Form().CheckBox53, Form().CheckBox54, Form().CheckBox60, Form().CheckBox61}; }
+    std::array<TCheckBox *, 4> IdRelays() { return {form->CheckBox53, form->CheckBox54, form->CheckBox60, form->CheckBox61}; }
     // Answers every read of the query with the same byte unless given.
     static void AnswerQuery(std::vector<uint8_t> bytes) {
         for (uint8_t b : bytes) AnswerRead({b});
@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(IoPageTest, StartState) {
-    TForm1 &f = Form();
+    TForm1 &f = *form;
     const std::vector<std::pair<TCheckBox *, const char *>> boxes{
         {f.CheckBox39, "Beep"},
         {f.CheckBox49, "Relay 1 Auto On"}, {f.CheckBox48, "Relay 1 Auto Delay Off"},
@@ -78,7 +78,7 @@ TEST_F(IoPageTest, StartState) {
 }
 
 TEST_F(IoPageTest, SetupWritesEveryItemInOrder) {
-    TForm1 &f = Form();
+    TForm1 &f = *form;
     f.CheckBox39->SetChecked(true);
     f.CheckBox49->SetChecked(true);
     f.CheckBox58->SetChecked(true);
@@ -94,7 +94,7 @@ TEST_F(IoPageTest, SetupWritesEveryItemInOrder) {
 }
 
 TEST_F(IoPageTest, IdMatchByteTakesOnlyItsThreeShapes) {
-    TForm1 &f = Form();
+    TForm1 &f = *form;
     struct Case {
         const char *name;
         bool match, mismatch, once;
@@ -127,10 +127,10 @@ TEST_F(IoPageTest, BuzzerFailureOnlyLogsInBothDirections) {
     EXPECT_EQ(SetupPara(), (Texts{"Setup Buzzer Parameter Failed !", "Setup I/O Parameter Successfully !"}));
     EXPECT_EQ(Writes().size(), 9u);
 
-    Form().CheckBox39->SetChecked(true);
+    form->CheckBox39->SetChecked(true);
     FailRead();
     EXPECT_EQ(QueryPara(), (Texts{"Query Buzzer Parameter Failed !", "Query I/O Parameter Successfully !"}));
-    EXPECT_TRUE(Form().CheckBox39->Checked()) << "a failed read leaves the box";
+    EXPECT_TRUE(form->CheckBox39->Checked()) << "a failed read leaves the box";
 }
 
 TEST_F(IoPageTest, EveryOtherFailureLogsItsTextAndFailsTheTab) {
@@ -146,8 +146,8 @@ TEST_F(IoPageTest, EveryOtherFailureLogsItsTextAndFailsTheTab) {
                                   "Query Relay 2 Delay Time Parameter Failed !", "Query Relay 3 Delay Time Parameter Failed !",
                                   "Query Relay 4 Delay Time Parameter Failed !", "Query ID Match Check Time Parameter Failed !",
                                   "Query ID Match Parameter Failed !", "Query I/O Parameter Failed !"}));
-    EXPECT_EQ(Form().Edit82->Text(), "20");
-    EXPECT_EQ(Form().Edit86->Text(), "10");
+    EXPECT_EQ(form->Edit82->Text(), "20");
+    EXPECT_EQ(form->Edit86->Text(), "10");
 
     AnswerRead({0});
     FailRead();
@@ -155,7 +155,7 @@ TEST_F(IoPageTest, EveryOtherFailureLogsItsTextAndFailsTheTab) {
 }
 
 TEST_F(IoPageTest, QueryShowsTheRelaysAndRunsTheirRules) {
-    TForm1 &f = Form();
+    TForm1 &f = *form;
     AnswerQuery({2, 0x05, 0x0A, 11, 22, 33, 44, 55, 0x00});
     EXPECT_EQ(QueryPara(), (Texts{"Query I/O Parameter Successfully !"}));
     std::vector<uint32_t> addresses;
@@ -185,7 +185,7 @@ TEST_F(IoPageTest, QueryShowsTheRelaysAndRunsTheirRules) {
 }
 
 TEST_F(IoPageTest, QueryOfTheIdMatchByteRunsTheRulesInOrder) {
-    TForm1 &f = Form();
+    TForm1 &f = *form;
     struct Case {
         uint8_t value;
         bool match, mismatch, groupEnabled, continueMode;
@@ -213,7 +213,7 @@ TEST_F(IoPageTest, QueryOfTheIdMatchByteRunsTheRulesInOrder) {
 }
 
 TEST_F(IoPageTest, TheTwoIdBoxesExcludeEachOther) {
-    TForm1 &f = Form();
+    TForm1 &f = *form;
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     QTest::mouseClick(f.CheckBox56, Qt::LeftButton);

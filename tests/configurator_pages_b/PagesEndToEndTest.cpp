@@ -14,19 +14,19 @@ protected:
         sim = std::make_unique<test::SimProcess>();
         ConfiguratorWindowFixture::SetUp();
         ChoosePort("TCP/IP");
-        Form().Edit71->SetText(QString::fromStdString(sim->Address()));
+        form->Edit71->SetText(QString::fromStdString(sim->Address()));
     }
     void TearDown() override {
         ConfiguratorWindowFixture::TearDown();
         sim.reset();
     }
     void Connect() {
-        Form().Button1->Click();
+        form->Button1->Click();
         ASSERT_EQ(Panel(1), "Communication Valid");
     }
     // Update Reader, then Connect again: the reader starts over from its parameter memory.
     void ResetAndConnect() {
-        Form().Button3->Click();
+        form->Button3->Click();
         ASSERT_EQ(Messages().back(), "Update Reader Parameter Successfully !");
         Connect();
     }
@@ -36,8 +36,8 @@ protected:
         button->Click();
         return MessagesSince(mark);
     }
-    Texts QueryPara(int tab, int page = -1) { return Press(Form().BitBtn3, tab, page); }
-    Texts SetupPara(int tab, int page = -1) { return Press(Form().BitBtn4, tab, page); }
+    Texts QueryPara(int tab, int page = -1) { return Press(form->BitBtn3, tab, page); }
+    Texts SetupPara(int tab, int page = -1) { return Press(form->BitBtn4, tab, page); }
 
     std::unique_ptr<test::SimProcess> sim;
 };
@@ -45,63 +45,63 @@ protected:
 TEST_F(PagesEndToEndTest, AntennaPowerAndProtocolPagesReadTheFactoryValuesAndKeepWhatWasSet) {
     Connect();
     // Factory: every channel at code 15, no antenna, no check, no protocol, TID length 4.
-    Form().ComboBox18->SetItemIndex(0);
-    Form().CheckBox9->SetChecked(true);
-    Form().CheckBox23->SetChecked(true);
-    Form().ComboBox27->SetItemIndex(3);
+    form->ComboBox18->SetItemIndex(0);
+    form->CheckBox9->SetChecked(true);
+    form->CheckBox23->SetChecked(true);
+    form->ComboBox27->SetItemIndex(3);
     EXPECT_EQ(QueryPara(TForm1::TabRfParameter, TForm1::PageAntennaPower),
               (Texts{"Query Power and Antenna Parameter Successfully !"}));
-    EXPECT_EQ(Form().ComboBox18->Text(), "30 ");
-    EXPECT_FALSE(Form().CheckBox9->Checked());
+    EXPECT_EQ(form->ComboBox18->Text(), "30 ");
+    EXPECT_FALSE(form->CheckBox9->Checked());
     EXPECT_EQ(QueryPara(TForm1::TabRfParameter, TForm1::PageSupportedProtocol),
               (Texts{"Query Supported Protocol Parameter Successfully !"}));
-    EXPECT_FALSE(Form().CheckBox23->Checked());
-    EXPECT_EQ(Form().ComboBox27->Text(), "4");
+    EXPECT_FALSE(form->CheckBox23->Checked());
+    EXPECT_EQ(form->ComboBox27->Text(), "4");
 
-    Form().CheckBox8->SetChecked(true);
-    Form().ComboBox18->SetItemIndex(8);    // "27.5"
-    Form().CheckBox15->SetChecked(true);
-    Form().ComboBox21->SetItemIndex(1);    // "21"
-    Form().CheckBox10->SetChecked(true);
-    Form().CheckBox12->SetChecked(true);
-    Form().CheckBox29->SetChecked(true);
+    form->CheckBox8->SetChecked(true);
+    form->ComboBox18->SetItemIndex(8);    // "27.5"
+    form->CheckBox15->SetChecked(true);
+    form->ComboBox21->SetItemIndex(1);    // "21"
+    form->CheckBox10->SetChecked(true);
+    form->CheckBox12->SetChecked(true);
+    form->CheckBox29->SetChecked(true);
     EXPECT_EQ(SetupPara(TForm1::TabRfParameter, TForm1::PageAntennaPower),
               (Texts{"Setup Power And Antenna Parameter Successfully !"}));
-    Form().CheckBox25->SetChecked(true);
-    Form().CheckBox40->SetChecked(true);
-    Form().ComboBox27->SetItemIndex(2);
+    form->CheckBox25->SetChecked(true);
+    form->CheckBox40->SetChecked(true);
+    form->ComboBox27->SetItemIndex(2);
     EXPECT_EQ(SetupPara(TForm1::TabRfParameter, TForm1::PageSupportedProtocol),
               (Texts{"Setup Supported Protocol Parameter Successfully !"}));
 
     ResetAndConnect();
     // Put the page back to its start before reading what the reader kept.
-    for (TComboBox *list : {Form().ComboBox18, Form().ComboBox21}) list->SetItemIndex(13);
-    for (TCheckBox *box : {Form().CheckBox10, Form().CheckBox12, Form().CheckBox29, Form().CheckBox25, Form().CheckBox40})
+    for (TComboBox *list : {form->ComboBox18, form->ComboBox21}) list->SetItemIndex(13);
+    for (TCheckBox *box : {form->CheckBox10, form->CheckBox12, form->CheckBox29, form->CheckBox25, form->CheckBox40})
         box->SetChecked(false);
-    Form().ComboBox27->SetItemIndex(0);
+    form->ComboBox27->SetItemIndex(0);
 
     EXPECT_EQ(QueryPara(TForm1::TabRfParameter, TForm1::PageAntennaPower),
               (Texts{"Query Power and Antenna Parameter Successfully !"}));
-    EXPECT_EQ(Form().ComboBox18->Text(), "27.5");
-    EXPECT_EQ(Form().ComboBox19->Text(), "30 ") << "channel 2 was not written";
-    EXPECT_EQ(Form().ComboBox21->Text(), "21");
-    EXPECT_FALSE(Form().CheckBox9->Checked());
-    EXPECT_TRUE(Form().CheckBox10->Checked());
-    EXPECT_TRUE(Form().CheckBox12->Checked());
-    EXPECT_TRUE(Form().CheckBox29->Checked());
-    EXPECT_TRUE(Form().CheckBox29->isEnabled());
+    EXPECT_EQ(form->ComboBox18->Text(), "27.5");
+    EXPECT_EQ(form->ComboBox19->Text(), "30 ") << "channel 2 was not written";
+    EXPECT_EQ(form->ComboBox21->Text(), "21");
+    EXPECT_FALSE(form->CheckBox9->Checked());
+    EXPECT_TRUE(form->CheckBox10->Checked());
+    EXPECT_TRUE(form->CheckBox12->Checked());
+    EXPECT_TRUE(form->CheckBox29->Checked());
+    EXPECT_TRUE(form->CheckBox29->isEnabled());
     EXPECT_EQ(QueryPara(TForm1::TabRfParameter, TForm1::PageSupportedProtocol),
               (Texts{"Query Supported Protocol Parameter Successfully !"}));
-    EXPECT_TRUE(Form().CheckBox25->Checked());
-    EXPECT_TRUE(Form().CheckBox40->Checked());
-    EXPECT_FALSE(Form().CheckBox23->Checked());
-    EXPECT_EQ(Form().ComboBox27->Text(), "6");
-    EXPECT_TRUE(Form().ComboBox27->isEnabled());
+    EXPECT_TRUE(form->CheckBox25->Checked());
+    EXPECT_TRUE(form->CheckBox40->Checked());
+    EXPECT_FALSE(form->CheckBox23->Checked());
+    EXPECT_EQ(form->ComboBox27->Text(), "6");
+    EXPECT_TRUE(form->ComboBox27->isEnabled());
 }
 
 TEST_F(PagesEndToEndTest, ConnectShowsTheFactoryPlanAndAHoppingSetupComesBack) {
     Connect();
-    TForm1 &f = Form();
+    TForm1 &f = *form;
     EXPECT_EQ(f.Edit75->Text(), "92000");
     EXPECT_EQ(f.Edit76->Text(), "20");
     EXPECT_EQ(f.Edit77->Text(), "20");
@@ -151,7 +151,7 @@ TEST_F(PagesEndToEndTest, ConnectShowsTheFactoryPlanAndAHoppingSetupComesBack) {
 
 TEST_F(PagesEndToEndTest, IoTabReadsTheFactoryValuesAndKeepsWhatWasSet) {
     Connect();
-    TForm1 &f = Form();
+    TForm1 &f = *form;
     f.Edit82->SetText("1");
     EXPECT_EQ(QueryPara(TForm1::TabIoParameter), (Texts{"Query I/O Parameter Successfully !"}));
     EXPECT_EQ(f.Edit82->Text(), "20");

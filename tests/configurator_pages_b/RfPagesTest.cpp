@@ -14,12 +14,12 @@ protected:
         ConfiguratorFixture::SetUp();
         ConnectLinked();
     }
-    std::array<TCheckBox *, 4> ChannelBoxes() { return {Form().CheckBox8, Form().CheckBox13, Form().CheckBox14, Form().CheckBox15}; }
-    std::array<TComboBox *, 4> PowerLists() { return {Form().ComboBox18, Form().ComboBox19, Form().ComboBox20, Form().ComboBox21}; }
-    std::array<TCheckBox *, 4> Antennas() { return {Form().CheckBox9, Form().CheckBox10, Form().CheckBox11, Form().CheckBox12}; }
-    std::array<TCheckBox *, 4> Checks() { return {Form().CheckBox26, Form().CheckBox27, Form().CheckBox28, Form().CheckBox29}; }
+    std::array<TCheckBox *, 4> ChannelBoxes() { return {form->CheckBox8, form->CheckBox13, form->CheckBox14, form->CheckBox15}; }
+    std::array<TComboBox *, 4> PowerLists() { return {form->ComboBox18, form->ComboBox19, form->ComboBox20, form->ComboBox21}; }
+    std::array<TCheckBox *, 4> Antennas() { return {form->CheckBox9, form->CheckBox10, form->CheckBox11, form->CheckBox12}; }
+    std::array<TCheckBox *, 4> Checks() { return {form->CheckBox26, form->CheckBox27, form->CheckBox28, form->CheckBox29}; }
     std::array<TCheckBox *, 6> Protocols() {
-        return {Form().CheckBox23, Form().CheckBox24, Form().CheckBox25, Form().CheckBox35, Form().CheckBox36, Form().CheckBox40};
+        return {form->CheckBox23, form->CheckBox24, form->CheckBox25, form->CheckBox35, form->CheckBox36, form->CheckBox40};
     }
 
     // Runs Query Para or Setup Para on a page and returns what it logged.
@@ -30,10 +30,10 @@ protected:
         button->Click();
         return MessagesSince(mark);
     }
-    Texts SetupPower() { return Run(TForm1::PageAntennaPower, Form().BitBtn4); }
-    Texts QueryPower() { return Run(TForm1::PageAntennaPower, Form().BitBtn3); }
-    Texts SetupProtocol() { return Run(TForm1::PageSupportedProtocol, Form().BitBtn4); }
-    Texts QueryProtocol() { return Run(TForm1::PageSupportedProtocol, Form().BitBtn3); }
+    Texts SetupPower() { return Run(TForm1::PageAntennaPower, form->BitBtn4); }
+    Texts QueryPower() { return Run(TForm1::PageAntennaPower, form->BitBtn3); }
+    Texts SetupProtocol() { return Run(TForm1::PageSupportedProtocol, form->BitBtn4); }
+    Texts QueryProtocol() { return Run(TForm1::PageSupportedProtocol, form->BitBtn3); }
 };
 
 TEST_F(RfPagesTest, StartState) {
@@ -55,10 +55,10 @@ TEST_F(RfPagesTest, StartState) {
         EXPECT_EQ(Protocols()[i]->Caption(), captions[i]);
         EXPECT_FALSE(Protocols()[i]->Checked());
     }
-    EXPECT_FALSE(Form().Label103->isEnabled());
-    EXPECT_FALSE(Form().ComboBox27->isEnabled());
-    EXPECT_EQ(Form().ComboBox27->Items()->ToStringList(), (QStringList{"4", "5", "6", "7"}));
-    EXPECT_EQ(Form().ComboBox27->ItemIndex(), 0);
+    EXPECT_FALSE(form->Label103->isEnabled());
+    EXPECT_FALSE(form->ComboBox27->isEnabled());
+    EXPECT_EQ(form->ComboBox27->Items()->ToStringList(), (QStringList{"4", "5", "6", "7"}));
+    EXPECT_EQ(form->ComboBox27->ItemIndex(), 0);
 }
 
 TEST_F(RfPagesTest, ClickRulesEnableTheDependentsAndKeepTheirState) {
@@ -67,15 +67,15 @@ TEST_F(RfPagesTest, ClickRulesEnableTheDependentsAndKeepTheirState) {
         std::vector<QWidget *> dependents;
     };
     const std::vector<Case> cases{
-        {Form().CheckBox8, {Form().ComboBox18}},   {Form().CheckBox13, {Form().ComboBox19}},
-        {Form().CheckBox14, {Form().ComboBox20}},  {Form().CheckBox15, {Form().ComboBox21}},
-        {Form().CheckBox9, {Form().CheckBox26}},   {Form().CheckBox10, {Form().CheckBox27}},
-        {Form().CheckBox11, {Form().CheckBox28}},  {Form().CheckBox12, {Form().CheckBox29}},
-        {Form().CheckBox40, {Form().Label103, Form().ComboBox27}},
+        {form->CheckBox8, {form->ComboBox18}},   {form->CheckBox13, {form->ComboBox19}},
+        {form->CheckBox14, {form->ComboBox20}},  {form->CheckBox15, {form->ComboBox21}},
+        {form->CheckBox9, {form->CheckBox26}},   {form->CheckBox10, {form->CheckBox27}},
+        {form->CheckBox11, {form->CheckBox28}},  {form->CheckBox12, {form->CheckBox29}},
+        {form->CheckBox40, {form->Label103, form->ComboBox27}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.box->Caption().toStdString());
-        ShowPage(TForm1::TabRfParameter, c.box == Form().CheckBox40 ? TForm1::PageSupportedProtocol : TForm1::PageAntennaPower);
+        ShowPage(TForm1::TabRfParameter, c.box == form->CheckBox40 ? TForm1::PageSupportedProtocol : TForm1::PageAntennaPower);
         QTest::mouseClick(c.box, Qt::LeftButton);   // as the operator clicks it
         for (QWidget *d : c.dependents) EXPECT_TRUE(d->isEnabled()) << d->objectName().toStdString();
         if (auto *dependentBox = qobject_cast<TCheckBox *>(c.dependents[0])) dependentBox->SetChecked(true);
@@ -118,7 +118,7 @@ TEST_F(RfPagesTest, SetupWritesCheckedChannelsThenAntennasThenChecks) {
         EXPECT_EQ(SetupPower(), (Texts{"Setup Power And Antenna Parameter Successfully !"}));
         EXPECT_EQ(Writes(), c.writes);
     }
-    EXPECT_FALSE(Form().CheckBox26->isEnabled());
+    EXPECT_FALSE(form->CheckBox26->isEnabled());
 }
 
 TEST_F(RfPagesTest, SetupFailuresLogTheirTextsAndTheRestStillRun) {
@@ -130,7 +130,7 @@ TEST_F(RfPagesTest, SetupFailuresLogTheirTextsAndTheRestStillRun) {
                                    "Setup Power And Antenna Parameter Failed !"}));
     EXPECT_EQ(Writes().size(), 6u);
 
-    Form().CheckBox13->SetChecked(false);
+    form->CheckBox13->SetChecked(false);
     AnswerWrite();
     AnswerWrite();
     AnswerWrite();
@@ -139,18 +139,18 @@ TEST_F(RfPagesTest, SetupFailuresLogTheirTextsAndTheRestStillRun) {
 }
 
 TEST_F(RfPagesTest, QueryShowsPowersAntennasAndChecks) {
-    Form().CheckBox8->SetChecked(true);
+    form->CheckBox8->SetChecked(true);
     for (uint8_t code : {15, 2, 0, 16}) AnswerRead({code});
     AnswerRead({0xF5});   // antennas 1 and 3; the high bits are not antennas
     AnswerRead({0x0A});   // checks 2 and 4
     EXPECT_EQ(QueryPower(), (Texts{"Query Power and Antenna Parameter Successfully !"}));
     EXPECT_EQ(Reads(), (Calls{{192, 1, {}}, {208, 1, {}}, {224, 1, {}}, {240, 1, {}}, {153, 1, {}}, {154, 1, {}}}));
-    EXPECT_EQ(Form().ComboBox18->Text(), "30 ");
-    EXPECT_EQ(Form().ComboBox19->Text(), "20 ");
-    EXPECT_EQ(Form().ComboBox20->ItemIndex(), -1) << "code 0 has no item";
-    EXPECT_EQ(Form().ComboBox21->ItemIndex(), -1) << "code 16 has no item";
-    EXPECT_TRUE(Form().ComboBox18->isEnabled()) << "the channel boxes are not touched";
-    EXPECT_FALSE(Form().ComboBox19->isEnabled());
+    EXPECT_EQ(form->ComboBox18->Text(), "30 ");
+    EXPECT_EQ(form->ComboBox19->Text(), "20 ");
+    EXPECT_EQ(form->ComboBox20->ItemIndex(), -1) << "code 0 has no item";
+    EXPECT_EQ(form->ComboBox21->ItemIndex(), -1) << "code 16 has no item";
+    EXPECT_TRUE(form->ComboBox18->isEnabled()) << "the channel boxes are not touched";
+    EXPECT_FALSE(form->ComboBox19->isEnabled());
     const std::array<bool, 4> antennas{true, false, true, false}, checks{false, true, false, true};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(Antennas()[i]->Checked(), antennas[i]) << i;
@@ -159,14 +159,14 @@ TEST_F(RfPagesTest, QueryShowsPowersAntennasAndChecks) {
     }
 
     // The list left without an item writes code 1 once its channel is checked.
-    Form().CheckBox14->SetChecked(true);
+    form->CheckBox14->SetChecked(true);
     SetupPower();
     EXPECT_EQ(Writes().at(1), (ParaCall{224, 1, {1}}));
 }
 
 TEST_F(RfPagesTest, FailedQueryItemsLogAndLeaveTheirControls) {
-    Form().ComboBox20->SetItemIndex(4);
-    Form().CheckBox11->SetChecked(true);
+    form->ComboBox20->SetItemIndex(4);
+    form->CheckBox11->SetChecked(true);
     AnswerRead({3});
     AnswerRead({4});
     FailRead();
@@ -175,10 +175,10 @@ TEST_F(RfPagesTest, FailedQueryItemsLogAndLeaveTheirControls) {
     FailRead();
     EXPECT_EQ(QueryPower(), (Texts{"Query Channel 3 Power Parameter Failed !", "Query Work Antenna Parameter Failed !",
                                    "Query Antenna Check Parameter Failed !", "Query Power and Antenna Parameter Failed !"}));
-    EXPECT_EQ(Form().ComboBox18->ItemIndex(), 1);
-    EXPECT_EQ(Form().ComboBox20->ItemIndex(), 4);
-    EXPECT_EQ(Form().ComboBox21->ItemIndex(), 3);
-    EXPECT_TRUE(Form().CheckBox11->Checked());
+    EXPECT_EQ(form->ComboBox18->ItemIndex(), 1);
+    EXPECT_EQ(form->ComboBox20->ItemIndex(), 4);
+    EXPECT_EQ(form->ComboBox21->ItemIndex(), 3);
+    EXPECT_TRUE(form->CheckBox11->Checked());
     for (TCheckBox *box : Checks()) EXPECT_FALSE(box->Checked());
 }
 
@@ -202,22 +202,22 @@ TEST_F(RfPagesTest, ProtocolBitsAndTidLength) {
         EXPECT_EQ(QueryProtocol(), (Texts{"Query Supported Protocol Parameter Successfully !"}));
         EXPECT_EQ(Reads(), (Calls{{98, 1, {}}, {66, 1, {}}}));
         for (int i = 0; i < 6; ++i) EXPECT_EQ(Protocols()[i]->Checked(), c.boxes[i]) << i;
-        EXPECT_EQ(Form().ComboBox27->ItemIndex(), c.tidIndex);
-        EXPECT_EQ(Form().ComboBox27->isEnabled(), c.boxes[5]) << "Gen 2  TID ran its click rule";
-        EXPECT_EQ(Form().Label103->isEnabled(), c.boxes[5]);
+        EXPECT_EQ(form->ComboBox27->ItemIndex(), c.tidIndex);
+        EXPECT_EQ(form->ComboBox27->isEnabled(), c.boxes[5]) << "Gen 2  TID ran its click rule";
+        EXPECT_EQ(form->Label103->isEnabled(), c.boxes[5]);
         EXPECT_EQ(SetupProtocol(), (Texts{"Setup Supported Protocol Parameter Successfully !"}));
         EXPECT_EQ(Writes(), c.writesBack);
     }
 }
 
 TEST_F(RfPagesTest, ProtocolFailuresHaveNoTextsOfTheirOwn) {
-    Form().CheckBox24->SetChecked(true);
-    Form().ComboBox27->SetItemIndex(2);
+    form->CheckBox24->SetChecked(true);
+    form->ComboBox27->SetItemIndex(2);
     FailRead();
     FailRead();
     EXPECT_EQ(QueryProtocol(), (Texts{"Query Supported Protocol Parameter Failed !"}));
-    EXPECT_TRUE(Form().CheckBox24->Checked());
-    EXPECT_EQ(Form().ComboBox27->ItemIndex(), 2);
+    EXPECT_TRUE(form->CheckBox24->Checked());
+    EXPECT_EQ(form->ComboBox27->ItemIndex(), 2);
 
     AnswerWrite();
     FailWrite();

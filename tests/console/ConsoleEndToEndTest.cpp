@@ -1,29 +1,18 @@
 // The real window through the real libReader.so to reader-sim, over TCP and over the
 // pseudo-terminal that stands in for COM1.
-#include "ConsoleWindowFixture.h"
-#include "SimProcess.h"
-
-#include <cstdlib>
+#include "ConsoleSimFixture.h"
 
 using Names = std::vector<std::string>;
 
-class ConsoleEndToEndTest : public ConsoleWindowFixture {
+class ConsoleEndToEndTest : public ConsoleSimFixture {
 protected:
-    void SetUp() override {
-        sim = std::make_unique<test::SimProcess>(std::vector<std::string>{"--pty", dir / "com1"});
-        ASSERT_FALSE(sim->PtyPath().empty());
-        setenv("READER_COM1", sim->PtyPath().c_str(), 1);
-        ConsoleWindowFixture::SetUp();
-    }
-    void TearDown() override {
-        ConsoleWindowFixture::TearDown();
-        sim.reset();
-    }
+    std::vector<std::string> SimArgs() override { return {"--pty", dir / "com1"}; }
+    bool ConnectInSetUp() override { return false; }
 
-    // Connects on the chosen port and checks the three lines and both panels of a good link.
+    // Connects on the port and checks the three lines and both panels of a good link.
     void ConnectAndExpectLink(const QString &port) {
         const size_t before = Messages().size();
-        Click("Button1");
+        Connect(port);
         const Names all = Messages();
         ASSERT_EQ(all.size(), before + 3) << "log: " << (all.empty() ? "" : all.back());
         EXPECT_EQ(all[before], "Open Reader Successfully !");
@@ -37,18 +26,14 @@ protected:
     }
 
     test::TempDir dir;
-    std::unique_ptr<test::SimProcess> sim;
 };
 
 TEST_F(ConsoleEndToEndTest, ConnectsOverTcpAndOverThePseudoTerminal) {
-    Choose("ComboBox1", "TCP/IP");
-    form->Edit18->SetText(QString::fromStdString(sim->Address()));
     ConnectAndExpectLink(QStringLiteral("TCP/IP"));
     Click("Button2");
     EXPECT_EQ(Panel(0), "TCP/IP:Closed");
     EXPECT_TRUE(form->Button1->Enabled());
 
-    Choose("ComboBox1", "COM1");
     ConnectAndExpectLink(QStringLiteral("COM1"));
     Click("Button2");
     EXPECT_EQ(Panel(0), "COM1:Closed");
@@ -68,9 +53,7 @@ TEST_F(ConsoleEndToEndTest, ResetOverThePseudoTerminal) {
 TEST_F(ConsoleEndToEndTest, NoReaderAtTheAddress) {
     const std::string address = sim->Address();
     sim->Stop();
-    Choose("ComboBox1", "TCP/IP");
-    form->Edit18->SetText(QString::fromStdString(address));
-    Click("Button1");
+    Connect(QStringLiteral("TCP/IP"), address);
     EXPECT_EQ(Messages().back(), "Open Reader Failedly !");
     EXPECT_EQ(Panel(0), "TCP/IP:Closed");
     EXPECT_EQ(Panel(1), "Communication Invalid");

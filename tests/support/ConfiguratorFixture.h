@@ -6,13 +6,13 @@
 //       ShowPage(TForm1::TabReader);
 //       AnswerRead({3});                  // the next GetParameter gives 03
 //       const int mark = Mark();
-//       Form().BitBtn3->Click();          // Query Para, as the operator clicks it
+//       form->BitBtn3->Click();           // Query Para, as the operator clicks it
 //       EXPECT_EQ(Reads()[0], (ParaCall{128, 1, {}}));
 //       EXPECT_EQ(MessagesSince(mark).back(), "Query Reader Parameter Successfully !");
 //   }
 //
 // Click buttons with Click() rather than calling their handlers: a click runs through the
-// layer's dispatch, so a conversion error lands in Errors() as the error box would show it.
+// layer's dispatch, so a conversion error lands in errors as the error box would show it.
 // Unscripted calls answer 0 and fill nothing.
 #pragma once
 
@@ -40,8 +40,8 @@ protected:
 
     // Connect with every call answering 0; then the calls so far are forgotten.
     void ConnectLinked() {
-        Form().Button1->Click();
-        ASSERT_TRUE(Form().Button2->isEnabled()) << "Connect did not link";
+        form->Button1->Click();
+        ASSERT_TRUE(form->Button2->isEnabled()) << "Connect did not link";
         fake::ClearCalls();
     }
 

@@ -11,11 +11,12 @@
 //   }
 //
 // Each test gets a fresh fake and a fresh window in its start state, with FormShow already run
-// (one log line, "Program Running... !"). Helpers: Get<T>(name), Click(name), Choose(combo,
-// index) and Choose(name, itemText) as the operator's choice, ChoosePage(pages, index),
-// Type(control, text) and Retype(edit, text) key by key, Press(control, key), WaitFor(done,
-// timeoutMs) for timers, LogLines(), Messages() (lines without number and time), LastMessage(),
-// Panel(i), errors.
+// (one log line, "Program Running... !"). The helpers are WindowFixture's (WindowFixture.h):
+// Get<T>(name), Click(name), Choose(combo, index), Choose(combo, itemText) and Choose(name,
+// itemText) as the operator's choice, ChoosePort(port), ChoosePage(pages, index), Type(control,
+// text), Retype(edit, text) and Backspace(control) key by key, Press(control, key),
+// WaitFor(done, timeoutMs) for timers, LogLines(), Messages() (lines without number and time),
+// LastMessage(), Mark() and MessagesSince(mark), Panel(i), form and errors.
 #pragma once
 
 #include "ConsoleWindowFixture.h"
@@ -32,7 +33,7 @@ protected:
     // Connects over the chosen port, the fake answering success to every call, and then forgets
     // the calls so that a test sees only its own.
     void Connect(const QString &port = QStringLiteral("COM1")) {
-        Choose("ComboBox1", port);
+        ChoosePort(port);
         if (port == QLatin1String("TCP/IP")) form->Edit18->SetText(QStringLiteral("127.0.0.1"));
         Click("Button1");
         fake::ClearCalls();

@@ -1,10 +1,13 @@
 // The console window on the real library and a simulated reader on a loopback TCP port, linked
-// over TCP/IP by SetUp; beside the configurator's SimWindowFixture.
+// over TCP/IP by SetUp unless the test links itself; beside the configurator's SimWindowFixture.
+// A simulator started with "--pty" stands in for COM1 too (READER_COM1 names its pty).
 #pragma once
 
 #include "ConsoleWindowFixture.h"
 #include "SimProcess.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,21 +16,32 @@ class ConsoleSimFixture : public ConsoleWindowFixture {
 protected:
     // Extra reader-sim arguments for the next SetUp.
     virtual std::vector<std::string> SimArgs() { return {}; }
+    // False for a test that links on its own port, or not at all.
+    virtual bool ConnectInSetUp() { return true; }
 
     void SetUp() override {
-        sim = std::make_unique<test::SimProcess>(SimArgs());
+        const auto args = SimArgs();
+        sim = std::make_unique<test::SimProcess>(args);
+        if (std::find(args.begin(), args.end(), "--pty") != args.end()) {
+            ASSERT_FALSE(sim->PtyPath().empty());
+            setenv("READER_COM1", sim->PtyPath().c_str(), 1);
+        }
         ConsoleWindowFixture::SetUp();
-        ASSERT_TRUE(Connect()) << LastMessage();
+        if (ConnectInSetUp()) {
+            ASSERT_TRUE(Connect()) << LastMessage();
+        }
     }
     void TearDown() override {
         ConsoleWindowFixture::TearDown();
         sim.reset();
     }
 
-    // Connect over TCP/IP to the simulator, or to another loopback address.
-    bool Connect(const std::string &address = {}) {
-        Choose("ComboBox1", "TCP/IP");
-        form->Edit18->SetText(QString::fromStdString(address.empty() ? sim->Address() : address));
+    // Connects on a port: over TCP/IP to the simulator or to another loopback address, over
+    // COM1 to the simulator's pty. True when the link is up.
+    bool Connect(const QString &port = QStringLiteral("TCP/IP"), const std::string &address = {}) {
+        ChoosePort(port);
+        if (port == QLatin1String("TCP/IP"))
+            form->Edit18->SetText(QString::fromStdString(address.empty() ? sim->Address() : address));
         Click("Button1");
         return form->Button2->Enabled();
     }

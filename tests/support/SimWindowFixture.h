@@ -26,9 +26,9 @@ protected:
     // Connect over TCP/IP to the simulator, or to another loopback address.
     bool Connect(const std::string &address = {}) {
         ChoosePort("TCP/IP");
-        Form().Edit71->SetText(QString::fromStdString(address.empty() ? sim->Address() : address));
-        Form().Button1->Click();
-        return Form().Button2->isEnabled();
+        form->Edit71->SetText(QString::fromStdString(address.empty() ? sim->Address() : address));
+        form->Button1->Click();
+        return form->Button2->isEnabled();
     }
 
     // Runs a button and gives the last line it logged (empty when it logged none).
@@ -38,12 +38,12 @@ protected:
         const auto logged = MessagesSince(mark);
         return logged.empty() ? std::string() : logged.back();
     }
-    std::string SetupPara() { return Last(Form().BitBtn4); }
-    std::string QueryPara() { return Last(Form().BitBtn3); }
+    std::string SetupPara() { return Last(form->BitBtn4); }
+    std::string QueryPara() { return Last(form->BitBtn3); }
 
     // Update Reader, then Connect again once the reader is back.
     void ResetAndReconnect() {
-        Form().Button3->Click();
+        form->Button3->Click();
         ASSERT_EQ(Messages().back(), "Update Reader Parameter Successfully !");
         ASSERT_TRUE(Connect());
     }
@@ -51,7 +51,7 @@ protected:
     // A window that never saw the values set, linked anew; the reader takes one client at a time,
     // so the old window lets go of its link first.
     void FreshWindow() {
-        if (Form().Button2->isEnabled()) Form().Button2->Click();
+        if (form->Button2->isEnabled()) form->Button2->Click();
         ConfiguratorWindowFixture::TearDown();
         ConfiguratorWindowFixture::SetUp();
         ASSERT_TRUE(Connect());
