@@ -1,4 +1,4 @@
-// Handles against one another, against reader-sim over TCP: two threads paging one handle share its
+// Handles against one another, over TCP to reader-sim and to a reader that never answers: two threads paging one handle share its
 // upload without a record skipped or repeated, a stalled reader holds up only its own handle, and a
 // close frees all a handle kept.
 #include <gtest/gtest.h>
@@ -8,12 +8,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "LinkTable.h"
+#include "Protocol.h"
 #include "Reader.h"
+#include "ScriptedReader.h"
 #include "SimProcess.h"
 
 namespace {
@@ -47,9 +50,9 @@ protected:
     }
     void TearDown() override { unsetenv("READER_TIMEOUT_MS"); }
 
-    static ReaderHandle Open(const test::SimProcess &sim) {
+    static ReaderHandle Open(const std::string &address) {
         ReaderHandle h = 0;
-        EXPECT_EQ(OpenReader(&h, PORT_TCPIP, sim.Address().c_str()), READER_OK);
+        EXPECT_EQ(OpenReader(&h, PORT_TCPIP, address.c_str()), READER_OK);
         return h;
     }
     static void Load(ReaderHandle h, uint32_t n) {
@@ -64,7 +67,7 @@ protected:
 // still moving would deliver records twice and leave others out.
 TEST_F(Handles, TwoThreadsPagingOneHandleShareItsUploadWithoutGapsOrRepeats) {
     test::SimProcess sim;
-    const ReaderHandle h = Open(sim);
+    const ReaderHandle h = Open(sim.Address());
     Load(h, kListSize);
     for (int round = 0; round < 10; ++round) {
         std::vector<TagRecord> first(1);
@@ -127,22 +130,28 @@ TEST_F(Handles, TwoThreadsPagingOneHandleShareItsUploadWithoutGapsOrRepeats) {
 TEST_F(Handles, AStalledReaderHoldsUpOnlyItsOwnHandle) {
     // Long enough that only the reader going away ends the call on a.
     setenv("READER_TIMEOUT_MS", "60000", 1);
-    test::SimProcess stalled({"--fault", "stall"});
+    auto stalled = std::make_unique<test::ScriptedReader>();
+    stalled->Answer(proto::kCmdLinkTest, {});   // never answered
     test::SimProcess healthy;
-    const ReaderHandle a = Open(stalled);
-    const ReaderHandle b = Open(healthy);
+    const ReaderHandle a = Open(stalled->Address());
+    const ReaderHandle b = Open(healthy.Address());
 
     std::atomic<int> order{0};
     std::atomic<int> aEnded{0}, closeEnded{0};
-    std::atomic<bool> aStarted{false};
     ReaderStatus aStatus = READER_OK;
     std::thread caller([&] {
-        aStarted = true;
         aStatus = StopRFwork(a);
         aEnded = ++order;
     });
-    while (!aStarted) std::this_thread::yield();
-    std::this_thread::sleep_for(300ms);  // the call on a is under way
+    // The call on a is under way once its request has reached the reader.
+    const auto asked = [&] {
+        const auto sent = stalled->Commands();
+        return std::count(sent.begin(), sent.end(), proto::kCmdLinkTest) > 0;
+    };
+    for (auto give_up = std::chrono::steady_clock::now() + 30s; !asked();) {
+        ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the call on a never reached its reader";
+        std::this_thread::sleep_for(1ms);
+    }
 
     for (int i = 0; i < 20; ++i) {
         ASSERT_EQ(StopRFwork(b), READER_OK);
@@ -152,7 +161,7 @@ TEST_F(Handles, AStalledReaderHoldsUpOnlyItsOwnHandle) {
         ASSERT_EQ(GetParameter(b, 129, 1, &interval), READER_OK);
         EXPECT_EQ(interval, 10);
     }
-    const ReaderHandle c = Open(stalled);  // opening and closing do not wait either
+    const ReaderHandle c = Open(stalled->Address());  // opening and closing do not wait either
     EXPECT_EQ(CloseReader(c), READER_OK);
     EXPECT_EQ(CloseReader(b), READER_OK);
     EXPECT_EQ(aEnded.load(), 0) << "the calls on b waited for the stalled reader on a";
@@ -162,9 +171,11 @@ TEST_F(Handles, AStalledReaderHoldsUpOnlyItsOwnHandle) {
         closeStatus = CloseReader(a);
         closeEnded = ++order;
     });
+    // Ample time for a close that does not wait to return; one that started later still ends after
+    // the call on a, as checked below.
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(closeEnded.load(), 0) << "CloseReader did not wait for the call on its handle";
-    stalled.Kill();  // the reader goes away: the call on a fails, then the close goes through
+    stalled.reset();  // the reader goes away: the call on a fails, then the close goes through
     caller.join();
     closer.join();
     EXPECT_EQ(aStatus, READER_ERR_IO);
@@ -178,7 +189,7 @@ TEST_F(Handles, CloseFreesAllAHandleKept) {
     test::SimProcess sim;
     const size_t before = rdr::LiveHandles();
     for (int cycle = 0; cycle < 20; ++cycle) {
-        const ReaderHandle h = Open(sim);
+        const ReaderHandle h = Open(sim.Address());
         if (cycle == 0) Load(h, 300);
         EXPECT_EQ(rdr::LiveHandles(), before + 1);
         std::vector<TagRecord> buf(10);
