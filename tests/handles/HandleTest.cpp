@@ -1,6 +1,6 @@
-// Handles against one another, over TCP to reader-sim and to a reader that never answers: two threads paging one handle share its
-// upload without a record skipped or repeated, a stalled reader holds up only its own handle, and a
-// close frees all a handle kept.
+// Handles against one another, over TCP to reader-sim and to a reader that never answers: two
+// threads paging one handle share its upload without a record skipped or repeated, a stalled
+// reader holds up only its own handle, and a close frees all a handle kept.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
