@@ -190,24 +190,10 @@ template <class Peer> void Run(benchmark::State &state, Peer &peer) {
     state.counters["median_us"] = Median(samples);
 }
 
-void RawTcp(benchmark::State &state) {
-    RawTcpPeer peer;
+// Round trips over a `Peer` made from `args`, measured by Run.
+template <class Peer, auto... args> void RoundTrips(benchmark::State &state) {
+    Peer peer(args...);
     Run(state, peer);
-}
-
-void LibraryTcp(benchmark::State &state) {
-    LibraryLink link(false);
-    Run(state, link);
-}
-
-void RawPty(benchmark::State &state) {
-    RawPtyPeer peer;
-    Run(state, peer);
-}
-
-void LibraryPty(benchmark::State &state) {
-    LibraryLink link(true);
-    Run(state, link);
 }
 
 // Raw and library round trips to the simulated reader interleaved, so that a change in machine load (or
@@ -235,16 +221,6 @@ template <bool kPty> void LinkVsRaw(benchmark::State &state) {
     state.counters["raw_median_us"] = r;
     state.counters["library_median_us"] = l;
     state.counters["ratio"] = r > 0 ? l / r : 0;
-}
-
-void RawSimTcp(benchmark::State &state) {
-    RawSimClient raw(false);
-    Run(state, raw);
-}
-
-void RawSimPty(benchmark::State &state) {
-    RawSimClient raw(true);
-    Run(state, raw);
 }
 
 void LinkVsRawTcp(benchmark::State &state) { LinkVsRaw<false>(state); }
@@ -284,12 +260,12 @@ void GarbageFloodTcp(benchmark::State &state) {
     state.counters["wall_ms"] = Median(wall);
 }
 
-BENCHMARK(RawTcp)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(RawSimTcp)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(LibraryTcp)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(RawPty)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(RawSimPty)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(LibraryPty)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RoundTrips<RawTcpPeer>)->Name("RawTcp")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RoundTrips<RawSimClient, false>)->Name("RawSimTcp")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RoundTrips<LibraryLink, false>)->Name("LibraryTcp")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RoundTrips<RawPtyPeer>)->Name("RawPty")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RoundTrips<RawSimClient, true>)->Name("RawSimPty")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RoundTrips<LibraryLink, true>)->Name("LibraryPty")->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(LinkVsRawTcp)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(LinkVsRawPty)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(GarbageFloodTcp)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
