@@ -1,26 +1,15 @@
 // The configurator window on the real library and the simulated reader, over its pty as COM1.
-#include "ConfiguratorWindowFixture.h"
-
-#include "SimProcess.h"
+#include "SimWindowFixture.h"
 
 #include <cstdlib>
 #include <regex>
 
 namespace {
 
-class ConnectEndToEndTest : public ConfiguratorWindowFixture {
+class ConnectEndToEndTest : public SimWindowFixture {
 protected:
-    void SetUp() override {
-        sim = std::make_unique<test::SimProcess>(std::vector<std::string>{"--pty", dir / "com1"});
-        setenv("READER_COM1", sim->PtyPath().c_str(), 1);
-        ConfiguratorWindowFixture::SetUp();
-    }
-    void TearDown() override {
-        ConfiguratorWindowFixture::TearDown();
-        sim.reset();
-    }
+    std::vector<std::string> SimArgs() override { return {"--pty", dir / "com1"}; }
     test::TempDir dir;
-    std::unique_ptr<test::SimProcess> sim;
 };
 
 TEST_F(ConnectEndToEndTest, ConnectOnCom1LogsTheVersionsAndUpdateReaderCloses) {
@@ -48,9 +37,7 @@ TEST_F(ConnectEndToEndTest, ConnectOnCom1LogsTheVersionsAndUpdateReaderCloses) {
 }
 
 TEST_F(ConnectEndToEndTest, ConnectOverTcpToTheSimulator) {
-    ChoosePort("TCP/IP");
-    form->Edit71->SetText(QString::fromStdString(sim->Address()));
-    form->Button1->Click();
+    EXPECT_TRUE(Connect());
     EXPECT_EQ(Messages().at(1), "Open Reader Successfully !");
     EXPECT_EQ(Panel(0), "TCP/IP:Open");
     form->Button2->Click();

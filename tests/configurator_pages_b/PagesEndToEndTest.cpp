@@ -1,34 +1,24 @@
 // The RF, frequency and I/O pages on the real library and the simulated reader: what Setup Para
 // writes survives a reset and comes back through Query Para.
-#include "ConfiguratorWindowFixture.h"
-
-#include "SimProcess.h"
+#include "SimWindowFixture.h"
 
 namespace {
 
 using Texts = std::vector<std::string>;
 
-class PagesEndToEndTest : public ConfiguratorWindowFixture {
+class PagesEndToEndTest : public SimWindowFixture {
 protected:
-    void SetUp() override {
-        sim = std::make_unique<test::SimProcess>();
-        ConfiguratorWindowFixture::SetUp();
-        ChoosePort("TCP/IP");
-        form->Edit71->SetText(QString::fromStdString(sim->Address()));
-    }
-    void TearDown() override {
-        ConfiguratorWindowFixture::TearDown();
-        sim.reset();
-    }
-    void Connect() {
-        form->Button1->Click();
+    // The simulator as it starts by default, its reset delay included.
+    std::vector<std::string> SimArgs() override { return {}; }
+
+    void Link() {
+        ASSERT_TRUE(Connect());
         ASSERT_EQ(Panel(1), "Communication Valid");
     }
     // Update Reader, then Connect again: the reader starts over from its parameter memory.
     void ResetAndConnect() {
-        form->Button3->Click();
-        ASSERT_EQ(Messages().back(), "Update Reader Parameter Successfully !");
-        Connect();
+        ResetAndReconnect();
+        ASSERT_EQ(Panel(1), "Communication Valid");
     }
     Texts Press(TBitBtn *button, int tab, int page = -1) {
         ShowPage(tab, page);
@@ -39,11 +29,10 @@ protected:
     Texts QueryPara(int tab, int page = -1) { return Press(form->BitBtn3, tab, page); }
     Texts SetupPara(int tab, int page = -1) { return Press(form->BitBtn4, tab, page); }
 
-    std::unique_ptr<test::SimProcess> sim;
 };
 
 TEST_F(PagesEndToEndTest, AntennaPowerAndProtocolPagesReadTheFactoryValuesAndKeepWhatWasSet) {
-    Connect();
+    Link();
     // Factory: every channel at code 15, no antenna, no check, no protocol, TID length 4.
     form->ComboBox18->SetItemIndex(0);
     form->CheckBox9->SetChecked(true);
@@ -100,7 +89,7 @@ TEST_F(PagesEndToEndTest, AntennaPowerAndProtocolPagesReadTheFactoryValuesAndKee
 }
 
 TEST_F(PagesEndToEndTest, ConnectShowsTheFactoryPlanAndAHoppingSetupComesBack) {
-    Connect();
+    Link();
     TForm1 &f = *form;
     EXPECT_EQ(f.Edit75->Text(), "92000");
     EXPECT_EQ(f.Edit76->Text(), "20");
@@ -150,7 +139,7 @@ TEST_F(PagesEndToEndTest, ConnectShowsTheFactoryPlanAndAHoppingSetupComesBack) {
 }
 
 TEST_F(PagesEndToEndTest, IoTabReadsTheFactoryValuesAndKeepsWhatWasSet) {
-    Connect();
+    Link();
     TForm1 &f = *form;
     f.Edit82->SetText("1");
     EXPECT_EQ(QueryPara(TForm1::TabIoParameter), (Texts{"Query I/O Parameter Successfully !"}));

@@ -1,10 +1,14 @@
-// The configurator window on the real library and a simulated reader on a loopback TCP port.
+// The configurator window on the real library and a simulated reader on a loopback TCP port;
+// beside the console's ConsoleSimFixture. A simulator started with "--pty" stands in for COM1
+// too (READER_COM1 names its pty).
 #pragma once
 
 #include "ConfiguratorWindowFixture.h"
 
 #include "SimProcess.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +19,12 @@ protected:
     virtual std::vector<std::string> SimArgs() { return {"--reset-delay-ms", "20"}; }
 
     void SetUp() override {
-        sim = std::make_unique<test::SimProcess>(SimArgs());
+        const auto args = SimArgs();
+        sim = std::make_unique<test::SimProcess>(args);
+        if (std::find(args.begin(), args.end(), "--pty") != args.end()) {
+            ASSERT_FALSE(sim->PtyPath().empty());
+            setenv("READER_COM1", sim->PtyPath().c_str(), 1);
+        }
         ConfiguratorWindowFixture::SetUp();
     }
     void TearDown() override {
