@@ -1,39 +1,22 @@
-// The console window on the real library and a simulated reader on a loopback TCP port, linked
-// over TCP/IP by SetUp unless the test links itself; beside the configurator's SimWindowFixture.
-// A simulator started with "--pty" stands in for COM1 too (READER_COM1 names its pty).
+// The console window on the real library and a simulated reader (WithSimulator.h), linked over
+// TCP/IP by SetUp unless the test links itself; beside the configurator's SimWindowFixture.
 #pragma once
 
 #include "ConsoleWindowFixture.h"
-#include "SimProcess.h"
+#include "WithSimulator.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
-class ConsoleSimFixture : public ConsoleWindowFixture {
+class ConsoleSimFixture : public WithSimulator<ConsoleWindowFixture> {
 protected:
-    // Extra reader-sim arguments for the next SetUp.
-    virtual std::vector<std::string> SimArgs() { return {}; }
     // False for a test that links on its own port, or not at all.
     virtual bool ConnectInSetUp() { return true; }
 
     void SetUp() override {
-        const auto args = SimArgs();
-        sim = std::make_unique<test::SimProcess>(args);
-        if (std::find(args.begin(), args.end(), "--pty") != args.end()) {
-            ASSERT_FALSE(sim->PtyPath().empty());
-            setenv("READER_COM1", sim->PtyPath().c_str(), 1);
-        }
-        ConsoleWindowFixture::SetUp();
-        if (ConnectInSetUp()) {
-            ASSERT_TRUE(Connect()) << LastMessage();
-        }
-    }
-    void TearDown() override {
-        ConsoleWindowFixture::TearDown();
-        sim.reset();
+        WithSimulator::SetUp();
+        if (HasFatalFailure() || !ConnectInSetUp()) return;
+        ASSERT_TRUE(Connect()) << LastMessage();
     }
 
     // Connects on a port: over TCP/IP to the simulator or to another loopback address, over
@@ -56,6 +39,4 @@ protected:
             epcs.push_back(TForm1::BytesToHex(records[i].id, records[i].idLength, false).toStdString());
         return epcs;
     }
-
-    std::unique_ptr<test::SimProcess> sim;
 };

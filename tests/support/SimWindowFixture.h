@@ -1,36 +1,17 @@
-// The configurator window on the real library and a simulated reader on a loopback TCP port;
-// beside the console's ConsoleSimFixture. A simulator started with "--pty" stands in for COM1
-// too (READER_COM1 names its pty).
+// The configurator window on the real library and a simulated reader (WithSimulator.h), linked
+// on demand; beside the console's ConsoleSimFixture.
 #pragma once
 
 #include "ConfiguratorWindowFixture.h"
+#include "WithSimulator.h"
 
-#include "SimProcess.h"
-
-#include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
-class SimWindowFixture : public ConfiguratorWindowFixture {
+class SimWindowFixture : public WithSimulator<ConfiguratorWindowFixture> {
 protected:
-    // Extra reader-sim arguments for the next SetUp.
-    virtual std::vector<std::string> SimArgs() { return {"--reset-delay-ms", "20"}; }
-
-    void SetUp() override {
-        const auto args = SimArgs();
-        sim = std::make_unique<test::SimProcess>(args);
-        if (std::find(args.begin(), args.end(), "--pty") != args.end()) {
-            ASSERT_FALSE(sim->PtyPath().empty());
-            setenv("READER_COM1", sim->PtyPath().c_str(), 1);
-        }
-        ConfiguratorWindowFixture::SetUp();
-    }
-    void TearDown() override {
-        ConfiguratorWindowFixture::TearDown();
-        sim.reset();
-    }
+    // A short reset delay, so that Update Reader is soon answered again.
+    std::vector<std::string> SimArgs() override { return {"--reset-delay-ms", "20"}; }
 
     // Connect over TCP/IP to the simulator, or to another loopback address.
     bool Connect(const std::string &address = {}) {
@@ -65,6 +46,4 @@ protected:
         ConfiguratorWindowFixture::SetUp();
         ASSERT_TRUE(Connect());
     }
-
-    std::unique_ptr<test::SimProcess> sim;
 };
