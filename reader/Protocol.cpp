@@ -59,6 +59,36 @@ bool RefusedLength(size_t len, DecodeResult &r) {
     return true;
 }
 
+// The frame at the front of the `size` bytes at `p`, or why there is none yet; `goodCrc(total)`
+// judges the CRC of a whole frame of `total` bytes there.
+template <class GoodCrc> DecodeResult DecodeFront(const uint8_t *p, size_t size, GoodCrc goodCrc) {
+    DecodeResult r;
+    if (size == 0) return r;
+    if (p[0] != kStartByte) {
+        const void *hit = std::memchr(p + 1, kStartByte, size - 1);
+        r.status = DecodeStatus::kBadStart;
+        r.consumed = hit ? size_t(static_cast<const uint8_t *>(hit) - p) : size;
+        return r;
+    }
+    if (size < kHeaderSize - 1) return r;
+    const size_t len = LengthField(p);
+    if (RefusedLength(len, r)) return r;
+    const size_t total = kHeaderSize - 1 + len + kCrcSize;
+    if (size < total) return r;
+    if (!goodCrc(total)) {
+        r.status = DecodeStatus::kBadCrc;
+        r.consumed = 1;
+        return r;
+    }
+    r.status = DecodeStatus::kOk;
+    r.consumed = total;
+    r.frame.station = p[1];
+    r.frame.sequence = p[2];
+    r.frame.command = p[5];
+    r.frame.payload = std::span<const uint8_t>(p + kHeaderSize, len - 1);
+    return r;
+}
+
 }  // namespace
 
 // CRC-16/CCITT-FALSE (poly 0x1021, init 0xFFFF).
@@ -68,34 +98,10 @@ uint16_t Crc16(std::span<const uint8_t> data, uint16_t crc) {
 }
 
 DecodeResult Decode(std::span<const uint8_t> buf) {
-    DecodeResult r;
-    if (buf.empty()) return r;
-    if (buf[0] != kStartByte) {
-        size_t skip = 1;
-        while (skip < buf.size() && buf[skip] != kStartByte) ++skip;
-        r.status = DecodeStatus::kBadStart;
-        r.consumed = skip;
-        return r;
-    }
-    if (buf.size() < kHeaderSize - 1) return r;
-    const size_t len = LengthField(buf.data());
-    if (RefusedLength(len, r)) return r;
-    const size_t body = kHeaderSize - 1 + len;  // start byte to the end of the payload
-    const size_t total = body + kCrcSize;
-    if (buf.size() < total) return r;
-    const uint16_t want = static_cast<uint16_t>((buf[body] << 8) | buf[body + 1]);
-    if (Crc16(buf.subspan(1, body - 1)) != want) {
-        r.status = DecodeStatus::kBadCrc;
-        r.consumed = 1;
-        return r;
-    }
-    r.status = DecodeStatus::kOk;
-    r.consumed = total;
-    r.frame.station = buf[1];
-    r.frame.sequence = buf[2];
-    r.frame.command = buf[5];
-    r.frame.payload = buf.subspan(kHeaderSize, len - 1);
-    return r;
+    return DecodeFront(buf.data(), buf.size(), [buf](size_t total) {
+        const size_t body = total - kCrcSize;  // start byte to the end of the payload
+        return Crc16(buf.subspan(1, body - 1)) == static_cast<uint16_t>((buf[body] << 8) | buf[body + 1]);
+    });
 }
 
 DecodeResult DecodeNext(std::span<const uint8_t> buf) {
@@ -290,33 +296,10 @@ void Receiver::Check(size_t at) {
 
 // Decode at `at`, with what is known of its bytes.
 DecodeResult Receiver::DecodeAt(size_t at) {
-    DecodeResult r;
     const size_t size = end_ - at;
-    if (size == 0) return r;
-    if (buf_[at] != kStartByte) {
-        const void *hit = std::memchr(buf_ + at + 1, kStartByte, size - 1);
-        r.status = DecodeStatus::kBadStart;
-        r.consumed = hit ? size_t(static_cast<const uint8_t *>(hit) - (buf_ + at)) : size;
-        examined_ += r.consumed;
-        return r;
-    }
-    if (size < kHeaderSize - 1) return r;
-    examined_ += 2;
-    const size_t len = LengthField(buf_ + at);
-    if (RefusedLength(len, r)) return r;
-    const size_t total = kHeaderSize - 1 + len + kCrcSize;
-    if (size < total) return r;
-    if (!GoodCrc(at, total)) {
-        r.status = DecodeStatus::kBadCrc;
-        r.consumed = 1;
-        return r;
-    }
-    r.status = DecodeStatus::kOk;
-    r.consumed = total;
-    r.frame.station = buf_[at + 1];
-    r.frame.sequence = buf_[at + 2];
-    r.frame.command = buf_[at + 5];
-    r.frame.payload = std::span<const uint8_t>(buf_ + at + kHeaderSize, len - 1);
+    const DecodeResult r = DecodeFront(buf_ + at, size, [this, at](size_t total) { return GoodCrc(at, total); });
+    if (r.status == DecodeStatus::kBadStart) examined_ += r.consumed;
+    else if (size >= kHeaderSize - 1) examined_ += 2;   // the length field
     return r;
 }
 
