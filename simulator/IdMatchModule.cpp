@@ -112,11 +112,12 @@ private:
 
     Reply End(std::span<const uint8_t> req) {
         if (req.size() != idm::kEndRequest) return Status(proto::kDevBadRequest);
-        // The end of the download that replaced the list, asked again after its reply was lost.
-        const uint16_t token = payload::GetU16(req.data());
-        if (!Current(req) && downloaded_ && token == generation_ && payload::GetU16(req.data() + 2) == list_.size())
-            return Reply{};
-        if (!Current(req)) return Status(proto::kDevBadRequest);
+        if (!Current(req)) {
+            // The end of the download that replaced the list, asked again after its reply was lost.
+            const bool again = downloaded_ && payload::GetU16(req.data()) == generation_ &&
+                               payload::GetU16(req.data() + 2) == list_.size();
+            return again ? Reply{} : Status(proto::kDevBadRequest);
+        }
         Staging s = std::move(*staging_);
         staging_.reset();
         if (payload::GetU16(req.data() + 2) != s.total || s.records.size() != s.total) return Status(proto::kDevBadRequest);
