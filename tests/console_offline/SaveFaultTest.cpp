@@ -93,8 +93,7 @@ TEST_F(SaveFaultTest, AFailedWriteSyncOrRenameKeepsTheOldListAndNamesTheReason) 
     lines.Add(QStringLiteral("line 2"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Empty();
-        for (const auto &[name, bytes] : c.before) Write(QString::fromStdString(name), QByteArray::fromStdString(bytes));
+        StartWith(c.before);
         errors.clear();
         Answer(QStringLiteral("list.txt"));
         {

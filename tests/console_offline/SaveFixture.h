@@ -50,6 +50,11 @@ protected:
         QDir(dir.path()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(dir.path()));
     }
+    // A folder holding just `files` (name to bytes) to start a case from.
+    void StartWith(const std::map<std::string, std::string> &files) {
+        Empty();
+        for (const auto &[name, bytes] : files) Write(QString::fromStdString(name), QByteArray::fromStdString(bytes));
+    }
 
     // Every entry of the folder and those below, by its path in the folder: a file shows its
     // bytes, a folder "<dir>", a symbolic link "-> " and where it points.

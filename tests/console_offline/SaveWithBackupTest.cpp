@@ -80,8 +80,7 @@ TEST_F(SaveWithBackupTest, KeepsTheReplacedFileAsBakAndLosesNothing) {
     lines.Add(QStringLiteral("line 2"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Empty();
-        for (const auto &[name, bytes] : c.before) Write(QString::fromStdString(name), QByteArray::fromStdString(bytes));
+        StartWith(c.before);
         for (const char *folder : c.folders) {
             ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(folder)));
             QFile inner(Path(QString::fromLatin1(folder) + QStringLiteral("/inner")));
@@ -188,8 +187,7 @@ TEST_F(SaveWithBackupTest, SavesThroughLinksAndKeepsTheMode) {
     lines.Add(QStringLiteral("line 1"));
     for (const LinkCase &c : cases) {
         SCOPED_TRACE(c.what);
-        Empty();
-        for (const auto &[name, bytes] : c.before) Write(QString::fromStdString(name), QByteArray::fromStdString(bytes));
+        StartWith(c.before);
         for (const auto &[name, target] : c.links)
             ASSERT_EQ(symlink(target.c_str(), QFile::encodeName(Path(QString::fromStdString(name))).constData()), 0);
         for (const auto &[name, mode] : c.modes)
